@@ -110,4 +110,27 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>
     return placed;
 }
 
+float AxisPlateLayout::FreeRow(float wanted, const QList<std::pair<float, float>>& bands, float height, float gap,
+                              float top, float bottom) {
+    const float half = height * 0.5f;
+    const float lo = top + half, hi = std::max(lo, bottom - half);
+    const auto fits = [&](float c) {
+        if (!(c >= lo - 0.01f && c <= hi + 0.01f))
+            return false;
+        for (const auto& [low, high] : bands)
+            if (!(c + half <= low + 0.01f || c - half >= high - 0.01f))
+                return false;
+        return true;
+    };
+    const float start = std::clamp(wanted, lo, hi);
+    if (fits(start))
+        return start;
+    std::optional<float> best;
+    for (const auto& [low, high] : bands)
+        for (const float c : {low - gap - half, high + gap + half})
+            if ((!best || std::abs(c - wanted) < std::abs(*best - wanted)) && fits(c))
+                best = c;
+    return best.value_or(start);
+}
+
 }  // namespace ondel::charting

@@ -36,6 +36,11 @@ public:
     // Place with that order made once (`order` is Order(wanted)).
     static QList<float> Place(const QList<float>& wanted, const QList<int>& order,
                               const QList<std::pair<float, float>>& bands, float height);
+    // The centre of one plate `height` tall kept inside [top, bottom]: `wanted` where the plate covers no band
+    // there, else the row nearest it that sits `gap` clear of a band and covers none (`wanted`, kept inside,
+    // when there is no such row).
+    static float FreeRow(float wanted, const QList<std::pair<float, float>>& bands, float height, float gap, float top,
+                         float bottom);
 };
 
 }  // namespace ondel::charting

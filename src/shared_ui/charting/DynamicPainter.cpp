@@ -29,6 +29,25 @@ using LineKind = charting::ChartLineInteraction::Kind;
 
 QString Lots2(double v) { return QLocale::c().toString(v, 'f', 2); }
 
+// The rows of the last price's and the ask's plates (16 px tall): the countdown and the order plates keep clear of them.
+QList<std::pair<float, float>> PriceBands(const ChartFrame& f) {
+    const float yl = float(f.Y(f.M.LastPrice()));
+    QList<std::pair<float, float>> bands{{yl - 8, yl + 8}};
+    const double a = f.M.AskLinePrice();
+    if (f.M.Visual().ShowAskLine && a > 0 && f.InRange(a)) {
+        const float yp = std::min(float(f.Y(a)), yl - 16);
+        bands.append({yp - 8, yp + 8});
+    }
+    return bands;
+}
+
+// The countdown plate's centre (14 px tall): just below the last price's plate, or, where the plot's bottom leaves
+// no room there, the nearest row that covers no price plate.
+float CountdownRow(const ChartFrame& f, const QList<std::pair<float, float>>& priceBands) {
+    const float yl = float(f.Y(f.M.LastPrice()));
+    return charting::AxisPlateLayout::FreeRow(yl + 17, priceBands, 14, 2, 0, f.PlotBottom() - 1);
+}
+
 }  // namespace
 
 const ChartPaint& DynamicPainter::LinePaint(const ChartFrame& f, const Line& line, const ChartPaint& normal,
@@ -115,7 +134,7 @@ void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* u
     if (f.In.ShowCountdown) {
         const QString text = CountdownText(f);
         const double width = std::max<double>(62, c.TextWidth(text, p.CountdownText) + 10);
-        const double cy = std::min<double>(yl + 17, f.PlotBottom() - 8);
+        const double cy = CountdownRow(f, PriceBands(f));
         const QRectF r(QPointF(f.W - width, cy - 7), QPointF(f.W, cy + 7));
         c.FillRect(r, p.AxisBgFill);
         c.FillRect(r, p.CountdownFill);
@@ -166,16 +185,9 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
     const DynamicTradingCache::AxisPlates& use = cache && key ? cache->Plates : made;
     if (use.Wanted.isEmpty())
         return;
-    const auto& v = f.M.Visual();
-    const float yl = float(f.Y(f.M.LastPrice()));
-    QList<std::pair<float, float>> bands{{yl - 8, yl + 8}};
-    const double a = f.M.AskLinePrice();
-    if (v.ShowAskLine && a > 0 && f.InRange(a)) {
-        const float yp = std::min(float(f.Y(a)), yl - 16);
-        bands.append({yp - 8, yp + 8});
-    }
+    QList<std::pair<float, float>> bands = PriceBands(f);
     if (f.In.ShowCountdown) {
-        const float cy = std::min(yl + 17, f.PlotBottom() - 8);
+        const float cy = CountdownRow(f, bands);
         bands.append({cy - 7, cy + 7});
     }
     const QList<float>& wanted = use.Wanted;

@@ -183,6 +183,73 @@ TEST_F(MainWindowTest, TheAccountPanelFitsItsRowsUntilSized) {
     EXPECT_NEAR(Prop("rightBottomHeight"), sized, 0.5);
 }
 
+// An account panel the trader made shorter than its rows cuts none of them: it shows the whole rows that fit above
+// its gauge and scrolls to the others a row at a time, down to the last one, whole inside the panel.
+TEST_F(MainWindowTest, AnAccountPanelShorterThanItsRowsScrollsThemWhole) {
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    auto* account = window->Find(QStringLiteral("AccPanelView"));
+    ASSERT_TRUE(account);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account->implicitHeight() > 200 && account->height() >= std::ceil(account->implicitHeight()); }, 5000));
+    Settle(300);
+    // The splitter dragged down until the panel is three rows short (a drag of the fitted panel may be fitted again).
+    for (int drag = 0; drag < 3 && account->height() > account->implicitHeight() - 70; ++drag) {
+        Drag(Grip(QStringLiteral("SplitRightBottom")), {0, 70});
+        Settle(200);
+    }
+    const QPointF at = account->mapToScene(QPointF(account->width() / 2, account->height() / 2));
+    QTest::mouseMove(window->Window(), at.toPoint());
+    ASSERT_TRUE(NextFrame());
+    ASSERT_LT(account->height(), account->implicitHeight() - 60);
+    QList<QQuickItem*> rows;
+    FindAllIn(account, QStringLiteral("AccRow"), rows);
+    rows.removeIf([](QQuickItem* row) { return !row->isVisible(); });
+    ASSERT_GE(rows.size(), 7);
+    QQuickItem* track = FindIn(account, QStringLiteral("Track"));
+    ASSERT_TRUE(track);
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    // What of an item reaches the screen: its rectangle inside every clipping item above it.
+    const auto shown = [&](QQuickItem* item) {
+        QRectF r = sceneRect(item);
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+            if (p->clip())
+                r &= sceneRect(p);
+        return r;
+    };
+    const QRectF panel = sceneRect(account);
+    const auto whole = [&](QQuickItem* item) {
+        const QRectF r = sceneRect(item), s = shown(item);
+        return std::abs(s.top() - r.top()) < 0.5 && std::abs(s.bottom() - r.bottom()) < 0.5 && s.top() >= panel.top() - 0.5 &&
+               s.bottom() <= panel.bottom() + 0.5;
+    };
+    const auto check = [&](int step) {
+        SCOPED_TRACE(step);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QRectF s = shown(rows[i]);
+            EXPECT_TRUE(s.height() < 0.5 || whole(rows[i]))
+                << "row " << i << " shows " << s.top() << ".." << s.bottom() << " in " << panel.top() << ".." << panel.bottom();
+        }
+        EXPECT_TRUE(whole(track)) << "the gauge";
+    };
+    const auto shots = [&](const char* name) {
+        for (const char* theme : {"light", "dark"}) {
+            window->SwitchTheme(QString::fromLatin1(theme), false);
+            Shot(QStringLiteral("right-column-account-%1-%2").arg(QLatin1String(name), QLatin1String(theme)));
+        }
+    };
+    check(0);
+    EXPECT_FALSE(whole(rows.last())) << "the last row waits below";
+    shots("short");
+    for (int step = 1; step <= rows.size() && !whole(rows.last()); ++step) {
+        QWheelEvent wheel(at, window->Window()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window->Window(), &wheel);
+        Settle();
+        check(step);
+    }
+    EXPECT_TRUE(whole(rows.last())) << "the last row, scrolled to";
+    shots("scrolled");
+}
+
 // A right column under 800 high lays the ticket's rows out closer.
 TEST_F(MainWindowTest, AShortRightColumnIsCompact) {
     Open({1600, 1000});

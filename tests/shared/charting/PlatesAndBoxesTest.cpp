@@ -52,6 +52,23 @@ TEST(AxisPlateLayout, PlatesNeitherOverlapNorCoverFixedBands) {
     }
 }
 
+TEST(AxisPlateLayout, OnePlateTakesTheNearestFreeRowInsideItsRange) {
+    struct Case { const char* name; float wanted; QList<std::pair<float, float>> bands; float placed; };
+    // A plate 14 tall, 2 clear of a band it is moved off, inside [0, 200].
+    const Case cases[] = {
+        {"free where it wants to be", 117, {{92, 108}}, 117},
+        {"held inside the range", 198, {}, 193},
+        {"held inside, touching a band", 198, {{170, 186}}, 193},
+        {"held inside onto a band: above it", 198, {{178, 194}}, 169},
+        {"above both of two bands", 198, {{178, 194}, {162, 178}}, 153},
+        {"no free row: where it wants, inside", 198, {{0, 200}}, 193},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(AxisPlateLayout::FreeRow(c.wanted, c.bands, 14, 2, 0, 200), c.placed);
+    }
+}
+
 TEST(EdgeMarkers, OffScreenItemsStackOrCollapseAtTheEdges) {
     using E = EdgeMarkers::Edge;
     const auto [placed, summaries] = EdgeMarkers::LayoutCollapsed({-20, 500, 450, 100, 410}, 0, 400, 938);

@@ -2,6 +2,7 @@
 
 #include "shared_ui/charting/ChartJobThread.h"
 #include "shared_ui/charting/ChartRenderer.h"
+#include "shared_ui/charting/DynamicPainter.h"
 
 #include <QImage>
 
@@ -149,6 +150,97 @@ TEST(ChartRenderer, TheCountdownRepaintsWhenItsSecondChanges) {
     in.NowMs += 1000;
     EXPECT_TRUE(r.Render(in, RendererSize, 1));
     EXPECT_EQ(r.Counters().StaticRebuilds, 1);
+}
+
+// The plates on the price axis never cover one another and stay inside the plot: the countdown sits just below the
+// last price's plate, and where the plot's bottom leaves it no room there it moves above the price plates; an
+// order's plate at the last price keeps clear of all of them.
+TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
+    struct Case {
+        const char* name;
+        bool atTheLow;      // the live bar closes at the lowest price in view: its plate at the plot's bottom
+        double askAbove;    // the ask over the last price (0: no ask line)
+        bool pending;       // a pending order at the last price
+    };
+    const Case cases[] = {
+        {"in the middle", false, 0.0002, false},
+        {"at the low, the ask a spread above", true, 0.0002, false},
+        {"at the low, the ask far above", true, 0.0030, false},
+        {"at the low, no ask", true, 0, false},
+        {"at the low, an order at the last price", true, 0.0002, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ChartScene scene(300, 7, 0, 0, 0, 0, RendererSize.width());
+        auto& in = scene.Input;
+        if (k.atTheLow)
+            scene.CloseAtTheBottom();
+        const double last = scene.Model->LastPrice();
+        scene.Model->Ask = k.askAbove > 0 ? last + k.askAbove : 0;
+        if (k.pending) {
+            ondel::charting::PendingOverlay o;
+            o.OrderId = QStringLiteral("O1");
+            o.IsBuy = true;
+            o.IsLimit = true;
+            o.Volume = 0.1;
+            o.EntryPrice = last;
+            o.Digits = 5;
+            o.ContractSize = 100000;
+            in.PendingOrders.append(o);
+        }
+        ChartRenderer r;
+        ASSERT_TRUE(r.Render(in, RendererSize, 1));
+        // The plates as the dynamic pass paints them, in the view that frame was painted in.
+        ChartFrameOutput out = *r.Output();
+        ChartPaints paints;
+        paints.Ensure(in.Palette, scene.Model->Visual());
+        ChartFrame f(in, paints, out);
+        f.W = float(RendererSize.width());
+        f.H = float(RendererSize.height());
+        f.MainH = out.CachedMainH;
+        QImage image(RendererSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        ChartCanvas::Tape tape;
+        {
+            ChartCanvas c(image, 1);
+            c.RecordInto(tape);
+            DynamicPainter::PricePlates(f, c);
+            DynamicPainter::OrderAxisPlates(f, c);
+        }
+        QList<std::pair<std::string, QRectF>> plates;
+        for (const ChartCanvasCall& call : tape) {
+            if (call.Kind != ChartCanvasCall::Op::FillRect)
+                continue;
+            const QRectF rect(call.A, call.B, call.C, call.D);
+            if (call.Paint == paints.PlateFill)
+                plates.append({"last price", rect});
+            else if (call.Paint == paints.AskPlateFill)
+                plates.append({"ask", rect});
+            else if (call.Paint == paints.CountdownFill)
+                plates.append({"countdown", rect});
+        }
+        for (const float y : out.LastAxisPlateYs)
+            plates.append({"order", QRectF(QPointF(f.PlotRight(), y - 8), QPointF(f.W, y + 8))});
+        ASSERT_EQ(plates.size(), 2 + (k.askAbove > 0) + k.pending);
+        const double yl = f.Y(last);
+        if (k.atTheLow) {
+            EXPECT_GT(yl + 17 + 7, f.PlotBottom() - 1) << "the countdown has no room below the last price's plate";
+        }
+        // Plates that touch share an edge, which float and double rows may put a hair apart.
+        for (auto& [name, rect] : plates)
+            rect.adjust(0, 0.01, 0, -0.01);
+        for (qsizetype a = 0; a < plates.size(); ++a) {
+            const auto& [name, rect] = plates[a];
+            if (name == "countdown") {
+                EXPECT_GE(rect.top(), 0);
+                EXPECT_LE(rect.bottom(), f.PlotBottom());
+                if (!k.atTheLow) {
+                    EXPECT_NEAR(rect.top(), yl + 10, 0.05) << "just below the last price's plate";
+                }
+            }
+            for (qsizetype b = a + 1; b < plates.size(); ++b)
+                EXPECT_FALSE(rect.intersects(plates[b].second)) << name << " over " << plates[b].first;
+        }
+    }
 }
 
 // Finds the run of `color` pixels on a row around x: (first, length).

@@ -5,6 +5,8 @@
 #include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/drawings/ChartDrawing.h"
 
+#include <algorithm>
+
 namespace ondel::chartui::test {
 
 // A busy chart: studies, positions with stop-loss and take-profit, pending orders, alerts, trade history,
@@ -116,6 +118,23 @@ struct ChartScene {
         Model->Drawings = list;
         in.DefaultLots = 1;
         in.PointValuePerLot = 1;
+    }
+
+    // The live bar closing below every bar in view, with no studies and no margin below the candles: the last
+    // price sits on the plot's bottom inset.
+    void CloseAtTheBottom() {
+        Model->SetStudies({});
+        auto visual = Model->Visual();
+        visual.Canvas.MarginBottomPct = 0;
+        Model->SetVisual(visual);
+        auto& candles = *Model->Candles;
+        double low = candles.first().L;
+        for (const auto& c : candles)
+            low = std::min(low, c.L);
+        auto& bar = candles.last();
+        bar.C = bar.L = low - 0.0005;
+        bar.O = std::max(bar.O, bar.C);
+        Model->RecomputeEma();
     }
 };
 

@@ -105,6 +105,23 @@ TEST_F(ChartScreens, BackgroundOfTheOtherBrightness) {
     });
 }
 
+// The live bar closing below every bar in view: the last price's plate on the plot's bottom, the ask's a spread above it, the countdown above both and a pending order's plate near them.
+TEST_F(ChartScreens, PricePlatesAtThePlotsBottom) {
+    ChartScene scene(300, 9, 0, 0, 0, 0, 1200);
+    scene.CloseAtTheBottom();
+    scene.Model->Ask = scene.Model->LastPrice() + 0.00012;
+    ondel::charting::PendingOverlay o;
+    o.OrderId = QStringLiteral("O1");
+    o.IsBuy = true;
+    o.IsLimit = true;
+    o.Volume = 0.1;
+    o.EntryPrice = scene.Model->LastPrice() + 0.00008;
+    o.Digits = 5;
+    o.ContractSize = 100000;
+    scene.Input.PendingOrders.append(o);
+    Shoot(QStringLiteral("plates-at-the-bottom"), scene);
+}
+
 // The chart control in a 1000 × 600 window with the control scene loaded, at the scene's fixed wall clock.
 struct ControlWindow {
     QQuickWindow window;

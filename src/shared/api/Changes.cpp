@@ -449,6 +449,8 @@ bool IsRefusalCode(const QString& text) {
     return codeLike && !IsServerFailureCode(code);
 }
 
+}  // namespace
+
 // The error the client read from the answer counts when it is the server's code itself.
 bool NamesRefusal(const QString& body, const QString& error) {
     if (IsRefusalCode(error))
@@ -464,8 +466,6 @@ bool NamesRefusal(const QString& body, const QString& error) {
     }
     return false;
 }
-
-}  // namespace
 
 std::span<const ChangeRow> ChangeTable() { return Table(); }
 

@@ -127,6 +127,9 @@ ApiResult<io::JsonElement> ReadChangeResult(Change change, const ApiResult<io::J
 // refusal: all that is known.
 inline const QString ServerFailedText =
     QStringLiteral("The server failed while handling the change (HTTP %1): it may have gone through. Checking whether it did.");
+// Whether a failed answer names the server's own refusal (a code, not a server failure's name): the one rule by which
+// a 5xx refuses, for the texts that word it as well.
+bool NamesRefusal(const QString& body, const QString& error);
 // Whether a done answer carries what the row says (exposed for the readers of gateway answers and the tests).
 bool CarriesAll(const ChangeRow& row, const io::JsonElement& answer);
 

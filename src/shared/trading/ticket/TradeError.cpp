@@ -42,8 +42,12 @@ bool IsGatewayFailureWithoutAnswer(int status, const QString& body) {
 }
 
 // A server error, or a request time-out, that names no refusal: the change may have been carried out before
-// the answer failed.
-bool IsServerErrorWithoutRefusal(int status) { return status == 408 || (status >= 500 && status <= 599); }
+// the answer failed. A 5xx that names one (other than behind a 502 or 504) is a refusal, as the change table reads it.
+bool IsServerErrorWithoutRefusal(int status, const QString& error, const QString& body) {
+    if (status == 408 || status == 502 || status == 504)
+        return true;
+    return status >= 500 && status <= 599 && !api::NamesRefusal(body, error);
+}
 
 }  // namespace
 
@@ -73,7 +77,7 @@ QString TradeError::Decide(int status, const QString& error, const QString& body
     if (const auto amount = AmountSlTp::RefusalText(body))
         return *amount;
     if (refusal == ClientRefusal::RejectedCode
-        && (status < 400 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status)))
+        && (status < 400 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status, text, body)))
         return NoResponse;
     if (refusal == ClientRefusal::InvalidSlTp)
         return ClientRefusal::Message(status, text, body);
@@ -90,7 +94,7 @@ QString TradeError::DecideRow(const io::JsonElement& row) {
 bool TradeError::IsNoAnswer(int status, const QString& error, const QString& body) {
     if (ClientRefusal::CodeOf(status, error, body) != ClientRefusal::RejectedCode)
         return false;
-    return status <= 0 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status);
+    return status <= 0 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status, error, body);
 }
 
 namespace {

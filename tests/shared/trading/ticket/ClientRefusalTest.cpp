@@ -117,6 +117,8 @@ TEST_F(TradeErrorTest, WordsFailedRequestsAndLogsOneLineEach) {
         {502, "", R"({"code":"SOMETHING"})", "No response - check your positions", true},
         {500, "", R"({"error":"INTERNAL_ERROR","message":"Internal error"})", "No response - check your positions", true},
         {503, "", R"({"error":"TRADING_HALTED"})", "Trading disabled", false},
+        // A 5xx that names a refusal code of its own is a refusal, as every other reader of the answer has it.
+        {503, "", R"({"code":"LIQUIDITY_GONE"})", "Order rejected", false},
         {504, "no margin", "", "Not enough margin", false},
     };
     for (const auto& c : cases) {

@@ -293,7 +293,8 @@ QCoro::Task<std::optional<TradeOutcome>> PositionCloses::SettleEarlierCloseAsync
         co_return std::nullopt;
     const ServiceState::UnsettledClose e = *held;
     const api::PositionInfo& p = e.Before;
-    const QString head = What(p, e.VolumeText) + u' ' + Side(p) + u' ' + p.Symbol;
+    const QString what = What(p, e.VolumeText);
+    const QString head = what + u' ' + Side(p) + u' ' + p.Symbol;
     _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close unknown · checking the position before sending again"),
                                QStringLiteral("order"));
     const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
@@ -309,14 +310,14 @@ QCoro::Task<std::optional<TradeOutcome>> PositionCloses::SettleEarlierCloseAsync
     switch (SeenAfterRead(p, e.VolumeText, e.Lots)) {
     case CloseSeen::Queued:
         _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close awaiting dealer review"), QStringLiteral("order"));
-        co_return TradeOutcome{Queued(What(p, e.VolumeText), p) + QStringLiteral(" (earlier close)") + nothingSent, true};
+        co_return TradeOutcome{Queued(what, p) + QStringLiteral(" (earlier close)") + nothingSent, true};
     case CloseSeen::GoneUnderPart:
         _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · ") + NoLongerOpenText, QStringLiteral("order"));
         co_return TradeOutcome{NoLongerOpenText, false};
     case CloseSeen::Closed:
         _service.Journal().Journal(QStringLiteral("Closed ") + head + QStringLiteral(" · earlier close confirmed"), QStringLiteral("order"));
         RefreshAfterCloseLater(_service.Book());
-        co_return TradeOutcome{QStringLiteral("closed ") + What(p, e.VolumeText) + u' ' + p.Symbol + QStringLiteral(" (earlier close)") + nothingSent, true};
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" (earlier close)") + nothingSent, true};
     case CloseSeen::Unchanged: break;
     }
     _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close not carried out"), QStringLiteral("order"));

@@ -74,18 +74,23 @@ protected:
                     QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%2","balance":10000000})").arg(QLatin1String(number), owner));
             Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number)));
         }
-        staffApi = std::make_unique<ondel::api::ApiClient>();
-        staffApi->SetHost(Host());
-        const auto r = Drive(staffApi->PostJsonAsync(QStringLiteral("/dev/staff-session"),
-                                                    ondel::io::ParseJson(QByteArray(R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})"))));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        staffApi = SignedInStaff("admin@ondel.localhost", "staff-pass-1");
         office = std::make_unique<ondel::backoffice::BackOfficeClient>(*staffApi);
-        requesterApi = std::make_unique<ondel::api::ApiClient>();
-        requesterApi->SetHost(Host());
-        const auto asked = Drive(requesterApi->PostJsonAsync(QStringLiteral("/dev/staff-session"),
-                                                            ondel::io::ParseJson(QByteArray(R"({"email":"admin2@ondel.localhost","password":"staff-pass-2"})"))));
-        ASSERT_TRUE(asked.Ok()) << asked.Error().toStdString();
+        requesterApi = SignedInStaff("admin2@ondel.localhost", "staff-pass-2");
+        ASSERT_FALSE(HasFailure()) << "a staff session could not be opened";
         requester = std::make_unique<ondel::backoffice::BackOfficeClient>(*requesterApi);
+    }
+
+    // A staff member's session on the dev server.
+    std::unique_ptr<ondel::api::ApiClient> SignedInStaff(const char* email, const char* password) {
+        auto api = std::make_unique<ondel::api::ApiClient>();
+        api->SetHost(Host());
+        const auto r = Drive(api->PostJsonAsync(QStringLiteral("/dev/staff-session"),
+                                                ondel::io::ParseJson(QStringLiteral(R"({"email":"%1","password":"%2"})")
+                                                                         .arg(QLatin1String(email), QLatin1String(password))
+                                                                         .toUtf8())));
+        EXPECT_TRUE(r.Ok()) << email << ": " << r.Error().toStdString();
+        return api;
     }
 
     static MatrixTold Of(const TradeOutcome& out) {

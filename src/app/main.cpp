@@ -126,6 +126,13 @@ int main(int argc, char** argv) {
         if (const QString problem = ClientIdentity::Problem(); !problem.isEmpty())
             App::ErrorLog(problem);
     };
+    // Before the crash guard: a second copy hands over to the first and leaves without a run of its own, so it
+    // neither judges the running copy's marker as a crash nor rewrites its run files.
+    if (showsWindow && !options.FixtureWindow &&
+        !SingleInstance::TryAcquire(SingleInstance::AppIdFor(QStringLiteral("OndelVurize"), ClientIdentity::Slug()))) {
+        std::printf("Another copy is running; it was asked to come to the front.\n");
+        return 0;
+    }
     if (options.FullStartUp) {
         // A run that shows a window writes the crash guard's files, and makes the data folder on a first start,
         // on the guard's thread while the application object is made.
@@ -154,12 +161,6 @@ int main(int argc, char** argv) {
                      "ondel-terminal: no display (DISPLAY and WAYLAND_DISPLAY are not set). Start it in a desktop "
                      "session, under Xvfb (xvfb-run ondel-terminal), or with QT_QPA_PLATFORM=offscreen.\n");
         return 2;
-    }
-
-    if (!options.FixtureWindow &&
-        !SingleInstance::TryAcquire(SingleInstance::AppIdFor(QStringLiteral("OndelVurize"), ClientIdentity::Slug()))) {
-        std::printf("Another copy is running; it was asked to come to the front.\n");
-        return 0;
     }
 
     // The window check signs in with what its caller pipes in; nothing of it goes through the environment.

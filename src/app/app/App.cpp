@@ -85,7 +85,8 @@ void App::ErrorLog(const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-QStringList App::ErrorLogTail() { return ErrorLogFile().Recent(); }
+// Read from the file: at start it holds the last run's lines, which this process never logged.
+QStringList App::ErrorLogTail() { return ErrorLogFile().FileTail(api::StreamLogFile::KeepLines); }
 
 QStringList App::StreamLogTail() { return StreamLog().Recent(); }
 
@@ -199,15 +200,18 @@ void App::OnFrameworkInitializationCompleted() {
         connect(quick, &QQuickWindow::frameSwapped, this, [] {
             io::TlsTrust::StartPendingApply();
             io::CurlLibrary::EndHold();
+            client::CrashGuard::AfterFirstFrame();
         }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         // A window that does not draw (minimized, never exposed) holds them back a second at most.
         QTimer::singleShot(1000, this, [] {
             io::TlsTrust::StartPendingApply();
             io::CurlLibrary::EndHold();
+            client::CrashGuard::AfterFirstFrame();
         });
     } else {
         io::TlsTrust::StartPendingApply();
         io::CurlLibrary::EndHold();
+        client::CrashGuard::AfterFirstFrame();
     }
     if (_main) {
         _main->setIcon(Brand::WindowIcon());
@@ -224,6 +228,7 @@ void App::EndThreads() {
     io::CurlLibrary::EndHold();   // a transfer waiting for it would hold up its transport's end
     client::SingleInstance::StopListener();
     client::SingleInstance::Release();
+    client::CrashGuard::SettleFrameNames();
     diagnostics::UiOps::StopWatchdog();
     // A request a coroutine that never resumed still holds may be setting up its TLS: its thread ends here.
     api::HttpTransport::StopAll();

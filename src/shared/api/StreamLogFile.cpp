@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -133,6 +134,43 @@ QString StreamLogFile::Path() const { return _state->Path; }
 QStringList StreamLogFile::Recent() const {
     std::lock_guard lock(_state->RecentLock);
     return _state->Recent;
+}
+
+QStringList StreamLogFile::FileTail(int count) const {
+    if (count <= 0)
+        return {};
+    // Under the lock of the writes: a cut is never read half-way.
+    std::lock_guard lock(_state->RecentLock);
+    QFile file(_state->Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Blocks from the end until they hold the lines asked for; never more than the cap and a block.
+    constexpr qint64 Block = 64 * 1024;
+    const qint64 size = file.size();
+    const qint64 most = std::max(_state->MaxBytes, qint64(0)) + Block;
+    qint64 from = size;
+    QByteArray tail;
+    while (from > 0 && size - from < most && tail.count('\n') <= count) {
+        const qint64 step = std::min(Block, from);
+        from -= step;
+        if (!file.seek(from))
+            return {};
+        tail.prepend(file.read(step));
+    }
+    QList<QByteArray> lines = tail.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // The first line of a block that did not begin at the file's start is a piece of a line.
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst();
+    QStringList out;
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        out.append(QString::fromUtf8(line));
+    }
+    return out;
 }
 
 qint64 StreamLogFile::Written() const { return _state->Written.load(); }

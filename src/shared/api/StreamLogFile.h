@@ -28,6 +28,8 @@ public:
 
     QString Path() const;
     QStringList Recent() const;
+    // The file's last lines (at most count), read from its end; whichever process wrote them.
+    QStringList FileTail(int count) const;
     void Append(const QString& text, std::optional<QDateTime> at = std::nullopt);
     // True once nothing waits for the writer; false when the timeout passes first.
     bool Flush(std::chrono::milliseconds timeout);

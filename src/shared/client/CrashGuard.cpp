@@ -74,6 +74,11 @@ struct State {
     std::mutex runLock;
     bool awaitingRun = false;
     std::vector<std::pair<QString, QDateTime>> beforeRun;
+
+    // Names the last crash's frames after the first frame (AfterFirstFrame), or at the end of a run that never drew.
+    std::mutex namingLock;
+    bool namingBegun = false;
+    std::thread naming;
 };
 
 // Never destroyed: handlers may run while static objects are being torn down.
@@ -369,7 +374,7 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, St
     }
     InstallSignalHandler(app, version, buildId);
     std::set_terminate(OnTerminate);
-    auto start = [app, version, buildId] {
+    auto start = [app, version, buildId, work] {
         RunTracker* run = nullptr;
         try {
             auto tail = [] {
@@ -382,6 +387,9 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, St
             };
             // The report folder is resolved here (a first start makes the data folder).
             run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
+            // Reading the program's symbol table waits until the window has drawn.
+            if (work == StartWork::OnItsOwnThread)
+                run->NameFramesLater();
             // The start's lines reach the breadcrumbs file in one write, after the last run is judged.
             run->HoldCrumbs();
             run->Start();
@@ -440,6 +448,31 @@ void CrashGuard::SettleStart() {
     std::lock_guard guard(S().startLock);
     if (S().starting.joinable())
         S().starting.join();
+}
+
+void CrashGuard::AfterFirstFrame() {
+    SettleStart();
+    std::lock_guard guard(S().namingLock);
+    if (std::exchange(S().namingBegun, true))
+        return;
+    RunTracker* run = S().run.load();
+    if (!run || !run->HasUnnamedFrames())
+        return;
+    try {
+        S().naming = std::thread([run] { run->NameFrames(); });
+    } catch (...) {
+    }
+}
+
+void CrashGuard::SettleFrameNames() {
+    SettleStart();
+    std::lock_guard guard(S().namingLock);
+    if (!std::exchange(S().namingBegun, true)) {
+        if (RunTracker* run = S().run.load())
+            run->NameFrames();
+    }
+    if (S().naming.joinable())
+        S().naming.join();
 }
 
 void CrashGuard::HookUiThread() { S().uiHooked = true; }

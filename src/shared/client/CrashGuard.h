@@ -31,6 +31,11 @@ public:
     static void Install(const QString& app, LineWriter log = {}, LogTail logTail = {}, StartWork work = StartWork::Here);
     // Waits for the run's file work begun by Install (at once when there is none).
     static void SettleStart();
+    // With OnItsOwnThread, a report about a crash by signal is written at start with the frames as the handler
+    // wrote them; once the first window has drawn, this names them on a thread of its own. SettleFrameNames
+    // waits for that thread at the end of the process, and names them itself when the first frame never came.
+    static void AfterFirstFrame();
+    static void SettleFrameNames();
 
     // The application object calls HookUiThread once, then routes every event delivery through
     // GuardedNotify (from its QGuiApplication::notify override): an exception that leaves an event

@@ -1,5 +1,6 @@
 #include "shared/client/RunMarker.h"
 
+#include "shared/client/CrashFrames.h"
 #include "shared/client/CrashReport.h"
 #include "shared/io/Paths.h"
 
@@ -241,11 +242,15 @@ void RunTracker::Start() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // A fatal signal's report is read once: a later unexpected end never carries it again.
     QString signalReport;
+    QDateTime crashedAt;
     {
         const QString signalPath = RunMarker::SignalPath(_dir, _app);
         QFile f(signalPath);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
             signalReport = QString::fromUtf8(f.read(256 * 1024));
+            // The handler wrote it as the run crashed.
+            crashedAt = QFileInfo(f).lastModified();
+        }
         QFile::remove(signalPath);
     }
     const bool bySignal = !signalReport.trimmed().isEmpty();
@@ -257,15 +262,18 @@ void RunTracker::Start() {
             WriteLog(QStringLiteral("the last run closed normally (exit code 0); no report"));
         } else {
             try {
-                QStringList logLines;
+                Unexpected report{now, *previous, RunMarker::LastScreen(lastCrumbs), {}, lastCrumbs, signalReport,
+                                  crashedAt};
                 if (_logTail)
-                    logLines = _logTail();
+                    report.LogLines = _logTail();
+                const bool nameLater = bySignal && _nameLater;
                 const QString text =
-                    RunMarker::FormatUnexpected(_app, _version, _buildId, now, *previous, std::nullopt,
-                                                RunMarker::LastScreen(lastCrumbs), logLines, lastCrumbs, signalReport);
+                    Format(report, nameLater || !bySignal ? signalReport : CrashFrames::Name(signalReport, crashedAt));
                 const QString path = CrashReport::CreateFree(_dir, _app, now, text.toUtf8());
                 if (!path.isEmpty()) {
                     _reportPath = path;
+                    if (nameLater)
+                        _unnamed = std::move(report);
                     _notice = RunMarker::UnexpectedText;
                     WriteLog(QStringLiteral("the last run ended unexpectedly (report ") + QFileInfo(path).fileName() +
                              QLatin1Char(')'));
@@ -275,6 +283,23 @@ void RunTracker::Start() {
         }
     }
     Crumb(QStringLiteral("run started"));
+}
+
+QString RunTracker::Format(const Unexpected& report, const QString& signalReport) const {
+    return RunMarker::FormatUnexpected(_app, _version, _buildId, report.Now, report.PreviousMarker, std::nullopt,
+                                       report.LastScreen, report.LogLines, report.Crumbs, signalReport);
+}
+
+void RunTracker::NameFrames() {
+    const std::optional<Unexpected> report = std::exchange(_unnamed, std::nullopt);
+    if (!report || !_reportPath)
+        return;
+    try {
+        const QString named = CrashFrames::Name(report->SignalReport, report->CrashedAt);
+        if (named != report->SignalReport)
+            WriteWhole(*_reportPath, Format(*report, named).toUtf8());
+    } catch (...) {
+    }
 }
 
 void RunTracker::Crumb(const QString& text) { _crumbs.Add(text, QDateTime::currentDateTimeUtc()); }

@@ -74,7 +74,14 @@ public:
 
     RunTracker(QString folder, QString app, QString version, QString buildId, LogTail logTail, LineWriter log);
 
+    // A report about a crash by signal is written at Start with its backtrace as the handler wrote it, and its
+    // frames are named by NameFrames (a run that shows a window names them after its first frame); otherwise
+    // Start names them before it writes.
+    void NameFramesLater() { _nameLater = true; }
     void Start();
+    bool HasUnnamedFrames() const { return _unnamed.has_value(); }
+    // Rewrites the report written at Start with the frames named; once, and only after NameFramesLater.
+    void NameFrames();
     void Crumb(const QString& text);
     void Crumb(const QString& text, const QDateTime& utc);
     void HoldCrumbs() { _crumbs.Hold(); }
@@ -88,7 +95,19 @@ public:
     const std::optional<QString>& ReportPath() const { return _reportPath; }
 
 private:
+    // What the report written at Start says, kept until its frames are named.
+    struct Unexpected {
+        QDateTime Now;
+        QString PreviousMarker;
+        QString LastScreen;
+        QStringList LogLines;
+        QStringList Crumbs;
+        QString SignalReport;
+        QDateTime CrashedAt;
+    };
+
     void WriteLog(const QString& line);
+    QString Format(const Unexpected& report, const QString& signalReport) const;
 
     QString _dir;
     QString _app;
@@ -100,6 +119,8 @@ private:
     QString _notice;
     std::atomic<bool> _userClosed = false;
     std::optional<QString> _reportPath;
+    bool _nameLater = false;
+    std::optional<Unexpected> _unnamed;
 };
 
 }  // namespace ondel::client

@@ -32,6 +32,13 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 using namespace ondel::app;
@@ -74,6 +81,46 @@ struct Terminal {
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
     }
 };
+
+QString ReadText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The files the terminal keeps in its data folder whose names match.
+QStringList DataFiles(const Terminal& t, const QString& pattern) {
+    QStringList found;
+    for (QDirIterator it(t.Home.filePath("data"), {pattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+// Starts a copy that is meant to crash (no core file) and waits until its window is up.
+bool StartCopy(QProcess& p, const Terminal& t) {
+    p.setProcessEnvironment(t.Env());
+    p.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
+    p.start(ONDEL_TERMINAL_PATH, {});
+    if (!p.waitForStarted())
+        return false;
+    // The first copy holds the lock and its run files once its window is up; it prints the renderer line then.
+    QByteArray err;
+    QTest::qWaitFor([&] { return (err += p.readAllStandardError()).contains("renderer:") || p.state() != QProcess::Running; }, 30000);
+    return p.state() == QProcess::Running;
+}
+
+// The id of the process's thread of that name; the process's own id for its main thread.
+pid_t ThreadNamed(qint64 pid, const QString& name) {
+    if (name.isEmpty())
+        return pid_t(pid);
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (ReadText(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task)).trimmed() == name)
+            return pid_t(task.toInt());
+    return 0;
+}
 
 }  // namespace
 
@@ -243,21 +290,83 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
                                   << failed.join('\n').toStdString();
 }
 
+// A second start hands over to the first and records nothing: no report about the running copy, and the first's
+// marker, log and crash file stay as they were, so that a crash of the first is still told as one.
 TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {
     Terminal t;
     QProcess first;
-    first.setProcessEnvironment(t.Env());
-    first.start(ONDEL_TERMINAL_PATH, {});
-    ASSERT_TRUE(first.waitForStarted());
-    // The first copy holds the lock once its window is up; wait for the renderer line it prints then.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.readAllStandardError().contains("renderer:") || first.state() != QProcess::Running; }, 30000));
-    ASSERT_EQ(first.state(), QProcess::Running);
+    ASSERT_TRUE(StartCopy(first, t));
+    const QStringList markers = DataFiles(t, "terminal-running.marker");
+    ASSERT_EQ(markers.size(), 1);
+    const QString folder = QFileInfo(markers[0]).absolutePath();
+    const QString marker = ReadText(markers[0]);
+    const QString signalFile = folder + "/terminal-signal.log";
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(signalFile).constData(), &before), 0);
+    const QString log = ReadText(folder + "/terminal-errors.log");
+    ASSERT_TRUE(log.contains(" started by ")) << log.toStdString();
+
     const auto [code, out] = t.Run({}, t.Env());
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(out.contains("Another copy is running")) << out.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    first.waitForFinished(5000);
+    EXPECT_EQ(DataFiles(t, "terminal-crash-*.log"), QStringList());
+    EXPECT_EQ(ReadText(markers[0]), marker);
+    struct stat after {};
+    EXPECT_EQ(::stat(QFile::encodeName(signalFile).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the first copy's crash file was made anew";
+    const QString logAfter = ReadText(folder + "/terminal-errors.log");
+    EXPECT_TRUE(logAfter.startsWith(log));
+    EXPECT_EQ(logAfter.count(" started by "), 1) << logAfter.toStdString();
+    EXPECT_FALSE(logAfter.contains("the last run ended unexpectedly")) << logAfter.toStdString();
+
+    ::kill(pid_t(first.processId()), SIGSEGV);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    auto env = t.Env();
+    env.insert("ONDEL_EXIT_AFTER_START", "1");
+    EXPECT_EQ(t.Run({}, env).first, 0);
+    const QStringList reports = DataFiles(t, "terminal-crash-*.log");
+    ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+    EXPECT_TRUE(ReadText(reports[0]).contains("kind: the last run crashed (SIGSEGV")) << ReadText(reports[0]).toStdString();
+}
+
+// The next start reports a crash by signal with the crashed run's own log lines, and names the program's frames
+// that the link does not export (a worker's and the UI thread's).
+TEST(StartUp, ACrashedTerminalIsReportedAtItsNextStartWithItsLogAndItsOwnFramesNamed) {
+    struct Case { const char* thread; int signal; const char* kind; const char* frame; };
+    const Case cases[] = {
+        {"ui-watchdog", SIGSEGV, "SIGSEGV", "] ondel::diagnostics::"},
+        {"", SIGABRT, "SIGABRT", "] main+0x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Terminal t;
+        QProcess crashing;
+        ASSERT_TRUE(StartCopy(crashing, t));
+        const pid_t thread = ThreadNamed(crashing.processId(), c.thread);
+        ASSERT_NE(thread, 0);
+        ASSERT_EQ(::syscall(SYS_tgkill, pid_t(crashing.processId()), thread, c.signal), 0);
+        ASSERT_TRUE(crashing.waitForFinished(10000));
+        EXPECT_EQ(crashing.exitStatus(), QProcess::CrashExit);
+
+        auto env = t.Env();
+        env.insert("ONDEL_EXIT_AFTER_START", "1");
+        EXPECT_EQ(t.Run({}, env).first, 0);
+        const QStringList reports = DataFiles(t, "terminal-crash-*.log");
+        ASSERT_EQ(reports.size(), 1);
+        const QString report = ReadText(reports[0]);
+        EXPECT_TRUE(report.contains(QString("kind: the last run crashed (") + c.kind)) << report.toStdString();
+        // Only the crashed run had logged when the report was written.
+        const QString logLines = report.section("last 200 log lines:\r\n", 1);
+        EXPECT_EQ(logLines.count(" started by "), 1) << report.toStdString();
+        EXPECT_TRUE(logLines.contains(") started\r\n")) << report.toStdString();
+        const QString trace = report.section("  backtrace:\r\n", 1).section("\r\n\r\n", 0, 0);
+        QStringList named;
+        for (const QString& line : trace.split("\r\n"))
+            if (line.contains("/ondel-terminal(+0x") && line.contains(c.frame))
+                named << line;
+        EXPECT_FALSE(named.isEmpty()) << report.toStdString();
+    }
 }
 
 TEST(StartUp, CommandLineAndMissingDisplayAreToldPlainly) {

@@ -132,3 +132,27 @@ TEST(StreamJournalPolicy, WordsTheLengthOfAnOutage) {
         EXPECT_EQ(StreamJournalPolicy::Back(c.ms), c.text);
     }
 }
+
+// The tail a new process reads is the file's, written by the run before it, cut to the last lines asked for,
+// whether they sit in the last block read from the end or reach over several.
+TEST(StreamLogFile, TheFileTailIsTheFilesLastLinesWhoeverWroteThem) {
+    struct Case { int lines; int width; int asked; };
+    const Case cases[] = {{300, 10, 200}, {300, 1000, 200}, {50, 10, 200}, {0, 10, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 lines of %2").arg(c.lines).arg(c.width).toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("terminal-errors.log");
+        {
+            StreamLogFile crashed(path, 524288, false);
+            for (int i = 0; i < c.lines; ++i)
+                crashed.Append(QString::number(i) + ' ' + QString(c.width, 'x'));
+        }
+        const StreamLogFile next(path, 524288, false);
+        const QStringList tail = next.FileTail(c.asked);
+        const int expected = std::min(c.lines, c.asked);
+        ASSERT_EQ(tail.size(), expected);
+        EXPECT_EQ(tail, FileLines(path).mid(c.lines - expected));
+        if (expected > 0)
+            EXPECT_TRUE(tail.first().contains(QString(" UTC  %1 x").arg(c.lines - expected)));
+    }
+}

@@ -226,6 +226,10 @@ TEST(CrashGuard, ACrashBySignalLeavesAShortReportThatTheNextStartReports) {
         const QString report = GuardReadAll(*next.ReportPath());
         EXPECT_TRUE(report.contains(QString("kind: the last run crashed (") + name + " (")) << report.toStdString();
         EXPECT_TRUE(report.contains("\r\nthe crash as it happened:\r\n  signal: ")) << report.toStdString();
+        // The handler's own frame, a function no export names, by its name: a start without a window names the
+        // frames from the program's symbol table as it writes the report.
+        EXPECT_TRUE(report.contains("] ondel::client::(anonymous namespace)::OnFatalSignal(int, siginfo_t*, void*)+0x"))
+            << report.toStdString();
         EXPECT_TRUE(report.contains("clicked buy EURUSD"));
         // Reported once: the next start after that finds nothing of it.
         EXPECT_FALSE(QFile::exists(RunMarker::SignalPath(dir.path(), "terminal")));

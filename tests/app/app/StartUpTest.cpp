@@ -331,12 +331,13 @@ TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {
 }
 
 // The next start reports a crash by signal with the crashed run's own log lines, and names the program's frames
-// that the link does not export (a worker's and the UI thread's).
+// that the link does not export (a worker's and the UI thread's): once its window has drawn, while it runs on, or
+// by its end when it leaves at its first frame.
 TEST(StartUp, ACrashedTerminalIsReportedAtItsNextStartWithItsLogAndItsOwnFramesNamed) {
-    struct Case { const char* thread; int signal; const char* kind; const char* frame; };
+    struct Case { const char* thread; int signal; const char* kind; const char* frame; bool nextRunsOn; };
     const Case cases[] = {
-        {"ui-watchdog", SIGSEGV, "SIGSEGV", "] ondel::diagnostics::"},
-        {"", SIGABRT, "SIGABRT", "] main+0x"},
+        {"ui-watchdog", SIGSEGV, "SIGSEGV", "] ondel::diagnostics::", true},
+        {"", SIGABRT, "SIGABRT", "] main+0x", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -349,12 +350,26 @@ TEST(StartUp, ACrashedTerminalIsReportedAtItsNextStartWithItsLogAndItsOwnFramesN
         ASSERT_TRUE(crashing.waitForFinished(10000));
         EXPECT_EQ(crashing.exitStatus(), QProcess::CrashExit);
 
-        auto env = t.Env();
-        env.insert("ONDEL_EXIT_AFTER_START", "1");
-        EXPECT_EQ(t.Run({}, env).first, 0);
+        QString report;
+        if (c.nextRunsOn) {
+            QProcess next;
+            ASSERT_TRUE(StartCopy(next, t));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                const QStringList reports = DataFiles(t, "terminal-crash-*.log");
+                report = reports.isEmpty() ? QString() : ReadText(reports[0]);
+                return report.contains(c.frame);
+            }, 10000));
+            EXPECT_EQ(next.state(), QProcess::Running);
+            next.terminate();
+            next.waitForFinished(5000);
+        } else {
+            auto env = t.Env();
+            env.insert("ONDEL_EXIT_AFTER_START", "1");
+            EXPECT_EQ(t.Run({}, env).first, 0);
+        }
         const QStringList reports = DataFiles(t, "terminal-crash-*.log");
         ASSERT_EQ(reports.size(), 1);
-        const QString report = ReadText(reports[0]);
+        report = ReadText(reports[0]);
         EXPECT_TRUE(report.contains(QString("kind: the last run crashed (") + c.kind)) << report.toStdString();
         // Only the crashed run had logged when the report was written.
         const QString logLines = report.section("last 200 log lines:\r\n", 1);

@@ -310,8 +310,8 @@ TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(out.contains("Another copy is running")) << out.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_EQ(DataFiles(t, "terminal-crash-*.log"), QStringList());
-    EXPECT_EQ(ReadText(markers[0]), marker);
+    EXPECT_TRUE(DataFiles(t, "terminal-crash-*.log").isEmpty()) << DataFiles(t, "terminal-crash-*.log").join('\n').toStdString();
+    EXPECT_EQ(ReadText(markers[0]).toStdString(), marker.toStdString());
     struct stat after {};
     EXPECT_EQ(::stat(QFile::encodeName(signalFile).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the first copy's crash file was made anew";

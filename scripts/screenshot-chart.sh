@@ -4,8 +4,8 @@
 # drawing toolbar with its flyout open, the style bar over a selected drawing, the object list, the context
 # menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap, the
 # time axis over a weekend and over crowded days, a pending order's line mid-drag, the market-closed countdown plate
-# under a red line, the price plates with the last price at the plot's bottom) in the dark and the light theme at
-# scales 1 and 2 under Xvfb, and writes chart-*.png.
+# under a red line, the price plates with the last price at the plot's bottom and at its top) in the dark and the
+# light theme at scales 1 and 2 under Xvfb, and writes chart-*.png.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-chart.sh [output folder]   (default: \$ONDEL_BUILD_DIR or build, /screenshots)"

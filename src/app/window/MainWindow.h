@@ -118,6 +118,7 @@ public:
     bool SessionEnded() const { return _sessionEnded; }
     // The panels are built after the window's first frame; true once they are there and wired.
     bool PanelsReady() const { return _panelsWired; }
+    PanelIncubation& Incubation() { return *_incubation; }
 
 public slots:
     void RequestUpdateInstall();

@@ -3,6 +3,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <atomic>
+
 namespace ondel::app {
 
 namespace {
@@ -46,7 +48,22 @@ void PanelIncubation::incubatingObjectCountChanged(int count) {
         _slices.start();
 }
 
+void PanelIncubation::HoldAfter(int steps) {
+    _hold = steps;
+    _taken = 0;
+}
+
 void PanelIncubation::Slice() {
+    if (_hold >= 0) {
+        // An interrupt asked for before the slice begins ends it after one step.
+        while (_taken < _hold && incubatingObjectCount() > 0) {
+            std::atomic<bool> go{false};
+            incubateWhile(&go);
+            ++_taken;
+        }
+        _slices.stop();
+        return;
+    }
     incubateFor(IncubationSliceMs);
     if (incubatingObjectCount() == 0)
         _slices.stop();

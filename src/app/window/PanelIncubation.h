@@ -20,6 +20,11 @@ public:
     // Once the panels are there: builds what is still pending at once and leaves the engine, so that the views' own
     // lists create their rows at once again, as they do without a controller.
     void Finish();
+    // Test seam: the build takes `steps` steps and waits there (a step: one part's objects made, or one of their
+    // bindings or completions run), so that a test stops it at the same point on every run.
+    void HoldAfter(int steps);
+    // The steps taken since HoldAfter.
+    int StepsTaken() const { return _taken; }
 
 protected:
     void incubatingObjectCountChanged(int count) override;
@@ -29,6 +34,8 @@ private:
 
     QTimer _slices;
     bool _started = false;
+    int _hold = -1;
+    int _taken = 0;
 };
 
 }  // namespace ondel::app

@@ -69,25 +69,32 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std:
 }
 
 QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>& order,
-                                    const QList<std::pair<float, float>>& bands, float height) {
-    QList<float> placed(wanted.size(), 0.0f);
+                                    const QList<std::pair<float, float>>& bands, float height, float top,
+                                    float bottom) {
+    QList<float> placed = wanted;
     const float half = height * 0.5f;
-    float lowest = -std::numeric_limits<float>::infinity();
+    const float lo = top + half, hi = bottom - half;
+    const auto shown = [&](float y) { return y >= lo && y <= hi; };
+    const auto inside = [&](float c) { return c >= lo - 0.01f && c <= hi + 0.01f; };
     const auto freeOfBands = [&](float c) {
         for (const auto& [low, high] : bands)
             if (!(c + half <= low + 0.01f || c - half >= high - 0.01f))
                 return false;
         return true;
     };
+    // Downwards, from the highest wanted row: a plate that finds no row inside is past the bottom (infinity).
+    float lowest = -std::numeric_limits<float>::infinity();
     for (int i : std::as_const(order)) {
         const float y0 = wanted[i];
+        if (!shown(y0))
+            continue;
         // The start, then each band's edges: the nearest that clears every band wins, the first of equals. The
         // cheap tests come first; a band test is made only for a candidate that would win.
         const float start = std::max(y0, lowest);
         std::optional<float> best;
         float bestOff = 0;
         const auto consider = [&](float c) {
-            if (!(c >= lowest - 0.01f))
+            if (!(c >= lowest - 0.01f) || !inside(c))
                 return;
             const float off = std::abs(c - y0);
             if (best && !(off < bestOff))
@@ -102,10 +109,39 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>
             consider(low - half);
             consider(high + half);
         }
-        // Finite bands always leave a candidate; the start is the fallback for anything else.
-        const float y = best.value_or(start);
-        placed[i] = y;
-        lowest = y + height;
+        if (best) {
+            placed[i] = *best;
+            lowest = *best + height;
+        } else {
+            placed[i] = std::numeric_limits<float>::infinity();
+        }
+    }
+    // Upwards, from the lowest: a plate below the room left under the next one moves up to the lowest free row
+    // there, which makes the plates above it move up in turn.
+    float highest = std::numeric_limits<float>::infinity();
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        const int i = *it;
+        if (!shown(wanted[i]))
+            continue;
+        const float cap = std::min(hi, highest);
+        if (placed[i] <= cap + 0.01f) {
+            highest = placed[i] - height;
+            continue;
+        }
+        std::optional<float> best;
+        const auto consider = [&](float c) {
+            if (c <= cap + 0.01f && c >= lo - 0.01f && (!best || c > *best) && freeOfBands(c))
+                best = c;
+        };
+        consider(cap);
+        for (const auto& [low, high] : bands)
+            consider(low - half);
+        if (best) {
+            placed[i] = *best;
+            highest = *best - height;
+        } else {
+            placed[i] = std::numeric_limits<float>::infinity();
+        }
     }
     return placed;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <utility>
 
 namespace ondel::charting {
@@ -33,9 +34,13 @@ public:
     static QList<float> Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height);
     // The plates' indices from the highest wanted row down (ties in input order): the order Place places them in.
     static QList<int> Order(const QList<float>& wanted);
-    // Place with that order made once (`order` is Order(wanted)).
+    // Place with that order made once (`order` is Order(wanted)), the plates kept inside [top, bottom]: a plate whose
+    // wanted row leaves it no room there is not shown and keeps that row; one pushed past the bottom moves up with
+    // the plates above it; one that finds no free row inside at all gets infinity.
     static QList<float> Place(const QList<float>& wanted, const QList<int>& order,
-                              const QList<std::pair<float, float>>& bands, float height);
+                              const QList<std::pair<float, float>>& bands, float height,
+                              float top = -std::numeric_limits<float>::infinity(),
+                              float bottom = std::numeric_limits<float>::infinity());
     // The centre of one plate `height` tall kept inside [top, bottom]: `wanted` where the plate covers no band
     // there, else the row nearest it that sits `gap` clear of a band and covers none (`wanted`, kept inside,
     // when there is no such row).

@@ -29,23 +29,37 @@ using LineKind = charting::ChartLineInteraction::Kind;
 
 QString Lots2(double v) { return QLocale::c().toString(v, 'f', 2); }
 
-// The rows of the last price's and the ask's plates (16 px tall): the countdown and the order plates keep clear of them.
-QList<std::pair<float, float>> PriceBands(const ChartFrame& f) {
-    const float yl = float(f.Y(f.M.LastPrice()));
-    QList<std::pair<float, float>> bands{{yl - 8, yl + 8}};
+// The centre rows of the last price's plate and the ask's (16 px tall), kept inside the plot: the ask's sits at least
+// 16 px above the last price's, and where the plot's top leaves it no room there the two move down together.
+struct PricePlateRows {
+    float Last = 0;
+    std::optional<float> Ask;
+};
+
+PricePlateRows PriceRows(const ChartFrame& f) {
+    const float top = 8, bottom = std::max(top, f.PlotBottom() - 8);
+    PricePlateRows rows;
+    rows.Last = std::clamp(float(f.Y(f.M.LastPrice())), top, bottom);
     const double a = f.M.AskLinePrice();
     if (f.M.Visual().ShowAskLine && a > 0 && f.InRange(a)) {
-        const float yp = std::min(float(f.Y(a)), yl - 16);
-        bands.append({yp - 8, yp + 8});
+        rows.Ask = std::max(top, std::min(float(f.Y(a)), rows.Last - 16));
+        rows.Last = std::max(rows.Last, *rows.Ask + 16);
     }
+    return rows;
+}
+
+// The bands of those plates: the countdown and the order plates keep clear of them.
+QList<std::pair<float, float>> PriceBands(const PricePlateRows& rows) {
+    QList<std::pair<float, float>> bands{{rows.Last - 8, rows.Last + 8}};
+    if (rows.Ask)
+        bands.append({*rows.Ask - 8, *rows.Ask + 8});
     return bands;
 }
 
 // The countdown plate's centre (14 px tall): just below the last price's plate, or, where the plot's bottom leaves
 // no room there, the nearest row that covers no price plate.
-float CountdownRow(const ChartFrame& f, const QList<std::pair<float, float>>& priceBands) {
-    const float yl = float(f.Y(f.M.LastPrice()));
-    return charting::AxisPlateLayout::FreeRow(yl + 17, priceBands, 14, 2, 0, f.PlotBottom() - 1);
+float CountdownRow(const ChartFrame& f, const PricePlateRows& rows, const QList<std::pair<float, float>>& priceBands) {
+    return charting::AxisPlateLayout::FreeRow(rows.Last + 17, priceBands, 14, 2, 0, f.PlotBottom() - 1);
 }
 
 }  // namespace
@@ -117,24 +131,26 @@ void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* u
         ++f.Out.LastBidAskLinesDrawn;
         row(yl);
     }
-    c.FillRect(QRectF(QPointF(pr, yl - 8), QPointF(pr + ChartFrame::AxisW, yl + 8)), p.PlateFill);
-    c.Text(ChartPaints::Fmt(f.M.LastPrice(), f.M.Digits), pr + 5, yl + 3.5, p.PlateText);
-    const double a = f.M.AskLinePrice();
-    if (v.ShowAskLine && a > 0 && f.InRange(a)) {
+    const PricePlateRows rows = PriceRows(f);
+    const double ylp = rows.Last;
+    c.FillRect(QRectF(QPointF(pr, ylp - 8), QPointF(pr + ChartFrame::AxisW, ylp + 8)), p.PlateFill);
+    c.Text(ChartPaints::Fmt(f.M.LastPrice(), f.M.Digits), pr + 5, ylp + 3.5, p.PlateText);
+    if (rows.Ask) {
+        const double a = f.M.AskLinePrice();
         const double ya = f.Y(a);
         if (v.ShowBidAskLines) {
             c.Line(0, ya, pr, ya, p.AskLinePaint);
             ++f.Out.LastBidAskLinesDrawn;
             row(ya);
         }
-        const double yp = std::min(ya, yl - 16);
+        const double yp = *rows.Ask;
         c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), p.AskPlateFill);
         c.Text(ChartPaints::Fmt(a, f.M.Digits), pr + 5, yp + 3.5, p.PlateText);
     }
     if (f.In.ShowCountdown) {
         const QString text = CountdownText(f);
         const double width = std::max<double>(62, c.TextWidth(text, p.CountdownText) + 10);
-        const double cy = CountdownRow(f, PriceBands(f));
+        const double cy = CountdownRow(f, rows, PriceBands(rows));
         const QRectF r(QPointF(f.W - width, cy - 7), QPointF(f.W, cy + 7));
         c.FillRect(r, p.AxisBgFill);
         c.FillRect(r, p.CountdownFill);
@@ -185,18 +201,20 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
     const DynamicTradingCache::AxisPlates& use = cache && key ? cache->Plates : made;
     if (use.Wanted.isEmpty())
         return;
-    QList<std::pair<float, float>> bands = PriceBands(f);
+    const PricePlateRows rows = PriceRows(f);
+    QList<std::pair<float, float>> bands = PriceBands(rows);
     if (f.In.ShowCountdown) {
-        const float cy = CountdownRow(f, bands);
+        const float cy = CountdownRow(f, rows, bands);
         bands.append({cy - 7, cy + 7});
     }
     const QList<float>& wanted = use.Wanted;
-    const auto placed = charting::AxisPlateLayout::Place(wanted, use.Order, bands, 16);
+    const auto placed = charting::AxisPlateLayout::Place(wanted, use.Order, bands, 16, 0, f.PlotBottom());
     f.Out.LastAxisPlateYs = placed;
     const float pr = f.PlotRight();
     const ChartPaint& ink = f.Paints.PlateText;
     for (qsizetype k = 0; k < wanted.size() && k < placed.size(); ++k) {
-        if (!(wanted[k] >= 8 && wanted[k] <= f.PlotBottom() - 8))
+        // A plate whose own row is off the plot is not shown, nor one that finds no free row inside it.
+        if (!(wanted[k] >= 8 && wanted[k] <= f.PlotBottom() - 8) || !std::isfinite(placed[k]))
             continue;
         const float yp = placed[k];
         const quint32 color = use.Colors[k];

@@ -6,6 +6,7 @@
 #include "app/services/PriceAlerts.h"
 #include "app/services/ShellCapture.h"
 #include "app/window/ChartHost.h"
+#include "app/window/PanelIncubation.h"
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ondel::test {
 namespace {
@@ -325,35 +327,41 @@ TEST_F(MainWindowTest, ThePanelsAreBuiltAfterTheFirstFrame) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlays->Count() == before + 1; }, 3000));
 }
 
-// A window closed while its panels are still being built, after each slice of the build in turn: each close ends
-// cleanly (a menu holding a sub-menu, dropped half-built inside the engine, crashes in the menu's clean-up).
+// A window closed while its panels are still being built, the build held at known steps: before anything is made,
+// once the objects are made but none of their bindings or completions has run, after the first binding, and at points
+// through the rest. Each close ends cleanly (a menu holding a sub-menu, dropped half-built inside the engine, crashes
+// in the menu's clean-up).
 TEST_F(MainWindowTest, AWindowClosedWhileItsMenusAreHalfBuiltEndsCleanly) {
-    // A close after each of the build's slices in turn, until one finds the panels built.
-    int closedHalfBuilt = 0;
-    for (int slices = 0; slices < 400; ++slices) {
-        SCOPED_TRACE(slices);
+    // Opens a window whose build waits after `steps` steps; true once the build is there or waits.
+    const auto open = [&](int steps) {
         app::MarketDataService::Options options;
         options.Settings = Settings();
         window = std::make_unique<app::MainWindow>(engine, std::move(options));
+        window->Incubation().HoldAfter(steps);
+        window->Show();
+        return QTest::qWaitFor([&] { return window->PanelsReady() || window->Incubation().StepsTaken() >= steps; },
+                               20000);
+    };
+    // The steps of a whole build.
+    ASSERT_TRUE(open(std::numeric_limits<int>::max()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PanelsReady(); }, 5000));
+    const int whole = window->Incubation().StepsTaken();
+    window->Window()->close();
+    window.reset();
+    ASSERT_GT(whole, 8);
+    for (const int steps : {0, 1, 2, 3, whole / 4, whole / 2, whole * 3 / 4, whole - 1}) {
+        SCOPED_TRACE(steps);
+        ASSERT_TRUE(open(steps));
         QPointer<QQuickItem> panels = window->Find(QStringLiteral("Panels"));
         ASSERT_TRUE(panels);
-        window->Show();
-        const auto built = [&] { return panels->property("item").value<QObject*>() != nullptr; };
-        // Loader.Loading: the panels' build has begun.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return built() || panels->property("status").toInt() == 2; }, 10000));
-        for (int i = 0; i < slices && !built(); ++i)
-            QTest::qWait(4);
-        const bool done = built();
-        if (!done)
-            ++closedHalfBuilt;
+        QTest::qWait(20);
+        EXPECT_EQ(window->Incubation().StepsTaken(), steps);
+        EXPECT_EQ(panels->property("item").value<QObject*>(), nullptr) << "the panels are still being built";
         // As the caption's close: the window closes, the loop ends, then the application drops the window.
         window->Window()->close();
         window.reset();
         EXPECT_TRUE(panels.isNull());
-        if (done)
-            break;
     }
-    EXPECT_GT(closedHalfBuilt, 2);
 }
 
 // A modal card opened before the panels are built (the sign-in card at start) leaves out its scrim, which would

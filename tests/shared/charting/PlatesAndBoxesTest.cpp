@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ondel::charting;
 using Plate = OrderAxisPlates::Plate;
 using PK = OrderAxisPlates::Kind;
@@ -49,6 +51,30 @@ TEST(AxisPlateLayout, PlatesNeitherOverlapNorCoverFixedBands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AxisPlateLayout::Place(c.wanted, c.bands, 16), c.placed);
+    }
+}
+
+TEST(AxisPlateLayout, PlatesStayInsideTheirRange) {
+    struct Case { const char* name; QList<float> wanted; QList<std::pair<float, float>> bands; QList<float> placed; };
+    const float inf = std::numeric_limits<float>::infinity();
+    // Plates 16 tall inside [0, 200]: centres from 8 to 192.
+    const Case cases[] = {
+        {"at the top, on the last price's plate: below it, not above the plot", {12}, {{4, 20}}, {28}},
+        {"at the top, just above that plate: below it", {9}, {{6, 22}}, {30}},
+        {"at the top, under the ask's and over the last price's plate: below both", {14}, {{0, 16}, {16, 32}}, {40}},
+        {"at the bottom, on the last price's plate: above it and the ask's, not below the plot", {192},
+         {{184, 200}, {168, 184}}, {160}},
+        {"at the bottom, past the price plates and the countdown above them", {192},
+         {{184, 200}, {168, 184}, {152, 166}}, {144}},
+        {"two at the bottom: the lower takes the last row, the upper moves up", {190, 190}, {}, {176, 192}},
+        {"moved up over a band", {185, 190}, {{160, 176}}, {152, 192}},
+        {"off the plot: kept where it wants to be, taking no room", {4, 8, 196, 192}, {}, {4, 8, 196, 192}},
+        {"no room for all: the one that finds none gets no row", {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+         {}, {inf, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AxisPlateLayout::Place(c.wanted, AxisPlateLayout::Order(c.wanted), c.bands, 16, 0, 200), c.placed);
     }
 }
 

@@ -152,38 +152,48 @@ TEST(ChartRenderer, TheCountdownRepaintsWhenItsSecondChanges) {
     EXPECT_EQ(r.Counters().StaticRebuilds, 1);
 }
 
-// The plates on the price axis never cover one another and stay inside the plot: the countdown sits just below the
-// last price's plate, and where the plot's bottom leaves it no room there it moves above the price plates; an
-// order's plate at the last price keeps clear of all of them.
+// The plates on the price axis never cover one another and stay inside the plot, at its bottom as at its top: the
+// countdown sits just below the last price's plate, and where the plot's bottom leaves it no room there it moves
+// above the price plates; where the top leaves the ask's plate no room above the last price's, the two move down
+// together; an order's plate at or near the last price keeps clear of all of them.
 TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
+    enum class Edge { Middle, Low, High };
     struct Case {
         const char* name;
-        bool atTheLow;      // the live bar closes at the lowest price in view: its plate at the plot's bottom
-        double askAbove;    // the ask over the last price (0: no ask line)
-        bool pending;       // a pending order at the last price
+        Edge edge;                    // Low: the live bar closes at the lowest price in view; High: its high is the highest
+        double under;                 // at the high: the last price this far under it
+        double askAbove;              // the ask over the last price (0: no ask line)
+        std::optional<double> order;  // a pending order this far over the last price
     };
     const Case cases[] = {
-        {"in the middle", false, 0.0002, false},
-        {"at the low, the ask a spread above", true, 0.0002, false},
-        {"at the low, the ask far above", true, 0.0030, false},
-        {"at the low, no ask", true, 0, false},
-        {"at the low, an order at the last price", true, 0.0002, true},
+        {"in the middle", Edge::Middle, 0, 0.0002, {}},
+        {"at the low, the ask a spread above", Edge::Low, 0, 0.0002, {}},
+        {"at the low, the ask far above", Edge::Low, 0, 0.0030, {}},
+        {"at the low, no ask", Edge::Low, 0, 0, {}},
+        {"at the low, an order at the last price", Edge::Low, 0, 0.0002, 0.0},
+        {"at the high, an order at the last price", Edge::High, 0, 0, 0.0},
+        {"at the high, an order just above the last price", Edge::High, 0, 0, 0.00002},
+        {"just under the high, the ask a spread above", Edge::High, 0.00006, 0.00004, {}},
+        {"just under the high, an order at the ask", Edge::High, 0.00006, 0.00004, 0.00004},
+        {"just under the high, an order at the last price", Edge::High, 0.00006, 0.00004, 0.0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ChartScene scene(300, 7, 0, 0, 0, 0, RendererSize.width());
         auto& in = scene.Input;
-        if (k.atTheLow)
+        if (k.edge == Edge::Low)
             scene.CloseAtTheBottom();
+        else if (k.edge == Edge::High)
+            scene.CloseAtTheTop(k.under);
         const double last = scene.Model->LastPrice();
         scene.Model->Ask = k.askAbove > 0 ? last + k.askAbove : 0;
-        if (k.pending) {
+        if (k.order) {
             ondel::charting::PendingOverlay o;
             o.OrderId = QStringLiteral("O1");
             o.IsBuy = true;
             o.IsLimit = true;
             o.Volume = 0.1;
-            o.EntryPrice = last;
+            o.EntryPrice = last + *k.order;
             o.Digits = 5;
             o.ContractSize = 100000;
             in.PendingOrders.append(o);
@@ -218,24 +228,26 @@ TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
             else if (call.Paint == paints.CountdownFill)
                 plates.append({"countdown", rect});
         }
+        EXPECT_EQ(out.LastOrderAxisPlates, k.order ? 1 : 0);
         for (const float y : out.LastAxisPlateYs)
             plates.append({"order", QRectF(QPointF(f.PlotRight(), y - 8), QPointF(f.W, y + 8))});
-        ASSERT_EQ(plates.size(), 2 + (k.askAbove > 0) + k.pending);
+        ASSERT_EQ(plates.size(), 2 + (k.askAbove > 0) + bool(k.order));
         const double yl = f.Y(last);
-        if (k.atTheLow) {
+        if (k.edge == Edge::Low) {
             EXPECT_GT(yl + 17 + 7, f.PlotBottom() - 1) << "the countdown has no room below the last price's plate";
+        }
+        if (k.edge == Edge::High) {
+            EXPECT_LT(yl - 16 - 8, 0) << "no plate has room above the last price's";
         }
         // Plates that touch share an edge, which float and double rows may put a hair apart.
         for (auto& [name, rect] : plates)
             rect.adjust(0, 0.01, 0, -0.01);
         for (qsizetype a = 0; a < plates.size(); ++a) {
             const auto& [name, rect] = plates[a];
-            if (name == "countdown") {
-                EXPECT_GE(rect.top(), 0);
-                EXPECT_LE(rect.bottom(), f.PlotBottom());
-                if (!k.atTheLow) {
-                    EXPECT_NEAR(rect.top(), yl + 10, 0.05) << "just below the last price's plate";
-                }
+            EXPECT_GE(rect.top(), 0) << name << " above the plot";
+            EXPECT_LE(rect.bottom(), f.PlotBottom()) << name << " below the plot";
+            if (name == "countdown" && k.edge == Edge::Middle) {
+                EXPECT_NEAR(rect.top(), yl + 10, 0.05) << "just below the last price's plate";
             }
             for (qsizetype b = a + 1; b < plates.size(); ++b)
                 EXPECT_FALSE(rect.intersects(plates[b].second)) << name << " over " << plates[b].first;

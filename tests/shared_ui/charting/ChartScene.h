@@ -136,6 +136,24 @@ struct ChartScene {
         bar.O = std::max(bar.O, bar.C);
         Model->RecomputeEma();
     }
+
+    // The live bar's high above every bar in view and its close `under` below that high, with no studies and no
+    // margin above the candles: the high sits on the plot's top inset, the last price `under` below it.
+    void CloseAtTheTop(double under) {
+        Model->SetStudies({});
+        auto visual = Model->Visual();
+        visual.Canvas.MarginTopPct = 0;
+        Model->SetVisual(visual);
+        auto& candles = *Model->Candles;
+        double high = candles.first().H;
+        for (const auto& c : candles)
+            high = std::max(high, c.H);
+        auto& bar = candles.last();
+        bar.H = high + 0.0005;
+        bar.C = bar.H - under;
+        bar.O = std::min(bar.O, bar.C);
+        Model->RecomputeEma();
+    }
 };
 
 }  // namespace ondel::chartui::test

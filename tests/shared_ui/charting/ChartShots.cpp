@@ -122,6 +122,28 @@ TEST_F(ChartScreens, PricePlatesAtThePlotsBottom) {
     Shoot(QStringLiteral("plates-at-the-bottom"), scene);
 }
 
+// The live bar's high on the plot's top, its close just under it and the ask a spread above the close: the ask's
+// plate and the last price's move down together to stay inside the plot, and two pending orders' plates (at the ask
+// and at the last price) take the free rows under them, clear of the countdown.
+TEST_F(ChartScreens, PricePlatesAtThePlotsTop) {
+    ChartScene scene(300, 9, 0, 0, 0, 0, 1200);
+    scene.CloseAtTheTop(0.00006);
+    const double last = scene.Model->LastPrice();
+    scene.Model->Ask = last + 0.00004;
+    for (const auto& [id, price] : {std::pair{"O1", last + 0.00004}, std::pair{"O2", last}}) {
+        ondel::charting::PendingOverlay o;
+        o.OrderId = QString::fromLatin1(id);
+        o.IsBuy = o.OrderId == u"O1";
+        o.IsLimit = true;
+        o.Volume = 0.1;
+        o.EntryPrice = price;
+        o.Digits = 5;
+        o.ContractSize = 100000;
+        scene.Input.PendingOrders.append(o);
+    }
+    Shoot(QStringLiteral("plates-at-the-top"), scene);
+}
+
 // The chart control in a 1000 × 600 window with the control scene loaded, at the scene's fixed wall clock.
 struct ControlWindow {
     QQuickWindow window;

@@ -16,8 +16,8 @@ namespace ondel::fixture {
 // and arrays' items, at every depth) and every kind that member is not. The kind of each member is read from the
 // full file as written: true/false a switch, a number without fraction or exponent a whole number, any other number
 // a number, a string a text, an array a list, an object an object. The full file must hold no null, so that every
-// member shows its kind. A text, list or object may be null by the files' own rule; a switch or number only where
-// `nullable` says so (the member's path, as in the cases' names: `Accounts.h|1.ShowEma`, `GridSymbols[2]`).
+// member shows its kind; null is one more wrong value unless `nullable` says the member may hold it (given the
+// member's path, as in the cases' names: `Accounts.h|1.ShowEma`, `GridSymbols[2]`, and its value as written).
 struct WrongKindCase {
     QString Path;
     QByteArray Value;   // the JSON put in the member's place
@@ -27,7 +27,7 @@ struct WrongKindCase {
 namespace wrongkinds {
 
 inline void Collect(const io::JsonElement& root, const io::JsonElement& at, const QString& path,
-                    const std::function<bool(const QString&)>& nullable, std::vector<WrongKindCase>& out);
+                    const std::function<bool(const QString&, const io::JsonElement&)>& nullable, std::vector<WrongKindCase>& out);
 
 inline void WriteReplacing(io::JsonWriter& w, const io::JsonElement& e, const QString& path, const QString& target,
                            const io::JsonElement& with) {
@@ -65,9 +65,9 @@ inline std::vector<QByteArray> WrongValuesFor(const io::JsonElement& e, bool nul
                       : std::vector<QByteArray>{"false", "\"7.5\"", "[]", "{}"};
         break;
     }
-    case io::JsonKind::String: return {"true", "7", "7.5", "[]", "{}"};
-    case io::JsonKind::Array: return {"true", "7", "\"x\"", "{}"};
-    case io::JsonKind::Object: return {"false", "7", "\"x\"", "[]"};
+    case io::JsonKind::String: wrong = {"true", "7", "7.5", "[]", "{}"}; break;
+    case io::JsonKind::Array: wrong = {"true", "7", "\"x\"", "{}"}; break;
+    case io::JsonKind::Object: wrong = {"false", "7", "\"x\"", "[]"}; break;
     default: return {};
     }
     if (!nullable)
@@ -76,13 +76,13 @@ inline std::vector<QByteArray> WrongValuesFor(const io::JsonElement& e, bool nul
 }
 
 inline void Collect(const io::JsonElement& root, const io::JsonElement& at, const QString& path,
-                    const std::function<bool(const QString&)>& nullable, std::vector<WrongKindCase>& out) {
+                    const std::function<bool(const QString&, const io::JsonElement&)>& nullable, std::vector<WrongKindCase>& out) {
     if (!path.isEmpty()) {
         if (at.IsNull() || at.IsUndefined()) {
             ADD_FAILURE() << "the full file holds null at " << path.toStdString() << ": give it a value";
             return;
         }
-        for (const QByteArray& value : WrongValuesFor(at, nullable(path))) {
+        for (const QByteArray& value : WrongValuesFor(at, nullable(path, at))) {
             io::JsonWriter w;
             WriteReplacing(w, root, QString(), path, io::ParseJson(value));
             out.push_back({path, value, w.Take()});
@@ -101,7 +101,7 @@ inline void Collect(const io::JsonElement& root, const io::JsonElement& at, cons
 }  // namespace wrongkinds
 
 inline std::vector<WrongKindCase> WrongKindCases(const QByteArray& fullFile,
-                                                 const std::function<bool(const QString&)>& nullable) {
+                                                 const std::function<bool(const QString&, const io::JsonElement&)>& nullable) {
     std::vector<WrongKindCase> out;
     const io::JsonElement root = io::ParseJson(fullFile);
     EXPECT_TRUE(root.IsObject()) << "the full file is no JSON object";

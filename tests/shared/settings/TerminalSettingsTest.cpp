@@ -221,11 +221,14 @@ QByteArray EveryMemberSet() {
 }  // namespace
 
 // Every member the settings are read from, at every depth, given each kind it is not: the file counts as damaged and
-// the backup copy is read, through the terminal's own load. Null is a value only of texts, lists and maps, and of
-// the numbers and switches that may be absent.
+// the backup copy is read, through the terminal's own load. Null is a value only of texts, lists and maps (not of an
+// account section), and of the numbers and switches that may be absent.
 TEST(TerminalSettingsFile, AnyMemberOfTheWrongKindDamagesTheFileAndTheBackupIsRead) {
     const QByteArray full = EveryMemberSet();
-    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path) {
+    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path, const ondel::io::JsonElement& e) {
+        // Texts, lists and maps read null as empty; an account section must be there whole.
+        if (e.IsString() || e.IsArray() || e.IsObject())
+            return path != "Accounts.trade.example|1001";
         if (path == "WindowX" || path == "WindowY")
             return true;
         // An account section's own values may be absent, its four confirmations may not.

@@ -107,8 +107,10 @@ TEST(SmartRulesFiles, AnyMemberOfTheWrongKindDamagesTheFileAndTheBackupIsRead) {
     fired.ArmedVolume = 1.5;
     fired.LastRequestedSl = 1.10235;
     const QByteArray full = SmartRulesFiles::ToJson({{"77", fired}});
-    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path) { return path == "77.LastRequestedSl"; });
-    EXPECT_EQ(cases.size(), 4u + 7 + 7 + 5 + 4);
+    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path, const ondel::io::JsonElement&) {
+        return path == "77.LastRequestedSl";
+    });
+    EXPECT_EQ(cases.size(), 5u + 7 + 7 + 5 + 4);
 
     QTemporaryDir dir;
     const QString path = SmartRulesFiles::PathFor(dir.path(), "live", "1");

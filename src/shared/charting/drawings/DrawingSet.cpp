@@ -183,10 +183,6 @@ private:
     const char* _end;
 };
 
-}  // namespace
-
-namespace {
-
 // The stamp after `ms`, without overflow.
 qint64 DrawingsAfter(qint64 ms) { return ms == std::numeric_limits<qint64>::max() ? ms : ms + 1; }
 

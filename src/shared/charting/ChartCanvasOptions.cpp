@@ -3,12 +3,13 @@
 #include "shared/charting/ChartColor.h"
 
 #include "shared/io/JsonWriter.h"
+#include "shared/io/TypedJson.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <type_traits>
 #include <variant>
 
 namespace ondel::charting {
@@ -116,22 +117,15 @@ QString ChartCanvasOptions::WrongKind(const io::JsonElement& json) {
         const io::JsonElement v = json.Get(QLatin1String(f.Key));
         if (v.IsUndefined())
             continue;
-        const char* why = nullptr;
-        if (std::holds_alternative<bool C::*>(f.M)) {
-            if (!v.IsBool())
-                why = "must be true or false";
-        } else if (std::holds_alternative<QString C::*>(f.M)) {
-            if (!v.IsString() && !v.IsNull())
-                why = "must be a JSON string";
-        } else if (std::holds_alternative<int C::*>(f.M)) {
-            const auto i = v.IsNumber() ? v.Int64() : std::nullopt;
-            if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max())
-                why = "must be a 32-bit whole number";
-        } else if (!v.IsNumber() || !v.Double()) {
-            why = "must be a JSON number";
-        }
-        if (why)
-            return QLatin1String(f.Key) + QLatin1Char(' ') + QLatin1String(why);
+        // The settings file's own typed reading, member by member.
+        const QString why = std::visit(
+            [&v](auto member) {
+                using T = std::remove_cvref_t<decltype(std::declval<C>().*member)>;
+                return io::TypedMisfit<T>(v);
+            },
+            f.M);
+        if (!why.isEmpty())
+            return QLatin1String(f.Key) + QLatin1String(": ") + why;
     }
     return {};
 }

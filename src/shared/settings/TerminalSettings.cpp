@@ -4,21 +4,14 @@
 #include "shared/client/BrandStore.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/JsonWriter.h"
+#include "shared/io/TypedJson.h"
 #include "shared/settings/PanelLayout.h"
 
 #include <QDir>
 
-#include <limits>
-#include <stdexcept>
-
 namespace ondel::settings {
 
 namespace {
-
-// A settings text that does not fit the settings' shape; the file counts as damaged.
-struct SettingsJsonError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Writer {
     io::JsonWriter& W;
@@ -78,102 +71,36 @@ struct Writer {
     }
 };
 
-[[noreturn]] void Bad(const char* what) { throw SettingsJsonError(what); }
+}  // namespace
+
+void ReadTyped(const io::JsonElement& e, AccountTradingPrefs& out) {
+    out = AccountTradingPrefs();
+    const auto members = io::TypedMembers::Of(e, "an account section must be a JSON object");
+    out.Visit(members);
+}
+
+namespace {
+
+// The canvas keeps members it does not know (a newer version's), but a known one must be of its own kind.
+void ReadTyped(const io::JsonElement& e, io::JsonElement& canvas) {
+    if (!e.IsObject() && !e.IsNull())
+        io::WrongKind("the canvas options must be an object");
+    if (const QString wrong = charting::ChartCanvasOptions::WrongKind(e); !wrong.isEmpty())
+        throw io::JsonWrongKind(QStringLiteral("canvas option %1").arg(wrong).toStdString());
+    canvas = e.IsNull() ? io::JsonElement() : e;
+}
 
 struct Reader {
-    io::JsonElement Object;
-
-    // Texts, lists and maps take JSON null as empty; switches and numbers must be there in their own kind.
-    static void Read(const io::JsonElement& e, bool& out) {
-        const auto b = e.Bool();
-        if (!b)
-            Bad("a switch must be true or false");
-        out = *b;
-    }
-    static void Read(const io::JsonElement& e, QString& out) {
-        if (e.IsNull())
-            out.clear();
-        else if (e.IsString())
-            out = e.String();
-        else
-            Bad("a text must be a JSON string");
-    }
-    static void Read(const io::JsonElement& e, double& out) {
-        const auto d = e.Double();
-        if (!e.IsNumber() || !d)
-            Bad("a number must be a JSON number");
-        out = *d;
-    }
-    static void Read(const io::JsonElement& e, qint64& out) {
-        const auto i = e.Int64();
-        if (!e.IsNumber() || !i)
-            Bad("a whole number must be a JSON whole number");
-        out = *i;
-    }
-    static void Read(const io::JsonElement& e, int& out) {
-        qint64 wide = 0;
-        Read(e, wide);
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-            Bad("a 32-bit number is out of range");
-        out = int(wide);
-    }
-    // The canvas keeps members it does not know (a newer version's), but a known one must be of its own kind.
-    static void Read(const io::JsonElement& e, io::JsonElement& out) {
-        if (!e.IsObject() && !e.IsNull())
-            Bad("the canvas options must be an object");
-        if (const QString wrong = charting::ChartCanvasOptions::WrongKind(e); !wrong.isEmpty())
-            throw SettingsJsonError(QStringLiteral("canvas option %1").arg(wrong).toStdString());
-        out = e.IsNull() ? io::JsonElement() : e;
-    }
-    template <class T>
-    static void Read(const io::JsonElement& e, std::optional<T>& out) {
-        if (e.IsNull()) {
-            out.reset();
-            return;
-        }
-        T value{};
-        Read(e, value);
-        out = std::move(value);
-    }
-    template <class T>
-    static void Read(const io::JsonElement& e, QList<T>& out) {
-        out.clear();
-        if (e.IsNull())
-            return;
-        if (!e.IsArray())
-            Bad("a list must be a JSON array");
-        for (const auto& item : e.Items()) {
-            T value{};
-            Read(item, value);
-            out.append(std::move(value));
-        }
-    }
-    template <class T>
-    static void Read(const io::JsonElement& e, QMap<QString, T>& out) {
-        out.clear();
-        if (e.IsNull())
-            return;
-        if (!e.IsObject())
-            Bad("a map must be a JSON object");
-        for (const auto& [name, value] : e.Members()) {
-            T item{};
-            Read(value, item);
-            out.insert(name, std::move(item));
-        }
-    }
-    static void Read(const io::JsonElement& e, AccountTradingPrefs& out) {
-        if (!e.IsObject())
-            Bad("an account section must be a JSON object");
-        out = AccountTradingPrefs();
-        Reader inner{e};
-        out.Visit(inner);
-    }
+    io::TypedMembers Members;
 
     template <class T>
     void operator()(const char* key, T& value) {
-        const io::JsonElement e = Object.Get(QLatin1StringView(key));
+        Members(key, value);
+    }
+    void operator()(const char* key, io::JsonElement& canvas) {
+        const io::JsonElement e = Members.Object.Get(QLatin1StringView(key));
         if (!e.IsUndefined())
-            Read(e, value);
+            ReadTyped(e, canvas);
     }
 };
 
@@ -209,13 +136,11 @@ std::optional<TerminalSettings> TerminalSettings::FromJson(const QString& text) 
     const io::JsonDocument doc = io::JsonDocument::Parse(text);
     const io::JsonElement root = doc.Root();
     if (root.IsUndefined())
-        throw SettingsJsonError("not valid JSON");
+        throw io::JsonWrongKind("not valid JSON");
     if (root.IsNull())
         return std::nullopt;
-    if (!root.IsObject())
-        throw SettingsJsonError("the settings must be a JSON object");
     TerminalSettings s;
-    Reader reader{root};
+    Reader reader{io::TypedMembers::Of(root, "the settings must be a JSON object")};
     s.Visit(reader);
     return s;
 }

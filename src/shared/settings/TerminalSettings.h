@@ -56,6 +56,9 @@ struct AccountTradingPrefs {
     }
 };
 
+// A stored account section, each member in its own kind (io/TypedJson.h); throws io::JsonWrongKind otherwise.
+void ReadTyped(const io::JsonElement& e, AccountTradingPrefs& out);
+
 // The process-wide event of a failed settings write (raised on the writer's thread).
 class SettingsEvents : public QObject {
     Q_OBJECT

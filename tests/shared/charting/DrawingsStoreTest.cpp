@@ -4,6 +4,7 @@
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/drawings/DrawingsJson.h"
 #include "shared/io/BackgroundFileWriter.h"
+#include "support/WrongKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace ondel::charting;
@@ -135,6 +137,138 @@ TEST(DrawingsStore, ItReadsTheFileWhenMadeAndNeverSavesOverAFileItDidNotRead) {
     QFile kept(firstPath);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().contains("\"kept\""));
+}
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QStringList IdsOf(const DrawingList& list) {
+    QStringList ids;
+    for (const ChartDrawing& d : list)
+        ids << d.Id();
+    return ids;
+}
+
+// The file an account switch reads: the first readable drawing of an id wins within a chart key, across the members
+// of its timeframes and letter cases too, while another symbol keeps its own drawing of that id.
+TEST(DrawingsStore, TheFirstReadableDrawingOfAnIdWinsInEachChartKey) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    const auto line = [](const char* id, const char* y) {
+        return QStringLiteral(R"({"Id":"%1","Kind":"HorizontalLine","T1":0,"Y1":%2,"T2":0,"Y2":1})").arg(id, y);
+    };
+    const QString text = QStringLiteral(R"({"EURUSD|H1": [%1, %2, %3, %4, %5], "eurusd": [%6, %7], "GBPUSD": [%8]})")
+                             .arg(line("dup", "1.1"), line("other", "1.2"), line("dup", "1.3"), line("late", "\"1.4\""),
+                                  line("late", "1.5"), line("dup", "1.6"), line("x", "1.7"), line("dup", "2.1"));
+    WriteFile(scope.PathFor(QStringLiteral("drawings.json")), text.toUtf8());
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    struct Row {
+        const char* symbol;
+        QStringList ids;
+        QList<double> prices;
+    };
+    const Row rows[] = {
+        {"EURUSD", {"dup", "other", "late", "x"}, {1.1, 1.2, 1.5, 1.7}},
+        {"GBPUSD", {"dup"}, {2.1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.symbol);
+        const DrawingList& list = *store.Set()->For(QString::fromLatin1(r.symbol));
+        EXPECT_EQ(IdsOf(list), r.ids);
+        QList<double> prices;
+        for (const ChartDrawing& d : list)
+            prices << d.Y1();
+        EXPECT_EQ(prices, r.prices);
+    }
+}
+
+// A server holding one copy per key, as the dev server does: a push made against an older copy than its own is refused
+// with that copy (409); any other is kept, stamped later than both.
+class CopyServer : public ondel::api::IDrawingsRemote {
+public:
+    struct Copy {
+        qint64 UpdatedAt = 0;
+        DrawingList Drawings;
+    };
+    QHash<QString, Copy> Copies;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString key, std::stop_token) override {
+        const Copy c = Copies.value(key);
+        co_return ondel::api::RemoteDrawings{200, c.UpdatedAt, c.Drawings};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString key, qint64 updatedAt, DrawingList drawings,
+                                                     std::stop_token) override {
+        Copy& c = Copies[key];
+        if (updatedAt < c.UpdatedAt)
+            co_return ondel::api::RemoteDrawings{409, c.UpdatedAt, c.Drawings};
+        c.UpdatedAt = std::max(c.UpdatedAt, updatedAt) + 1000;
+        c.Drawings = drawings;
+        co_return ondel::api::RemoteDrawings{200, c.UpdatedAt, std::nullopt};
+    }
+};
+
+// An account's file whose sync marks cannot be read: a stamp or the stamps' member of another kind, or confirmed
+// stamps that are no object. The edits it holds count as never confirmed: the account's load pushes them, and the
+// newer copy another device saved meanwhile is merged with them instead of replacing them.
+TEST(DrawingsStore, ASyncMarkThatCannotBeReadCountsAsAnEditTheServerNeverGot) {
+    using ondel::charting::DrawingDefaults;
+    const QString symbol = QStringLiteral("EURUSD");
+    const QString defaults = DrawingSet::DefaultsKey;
+    const ChartDrawing a = StoredLine("a", 1.1);
+    DrawingSet document;
+    document.For(symbol)->append({a, StoredLine("mine", 1.2)});   // "mine" drawn here since the server held {a}
+    document.SetHeld(symbol, {a});
+    document.Confirm(symbol, 1000);
+    document.SetSyncTime(symbol, 2000);
+    const auto red = DrawingDefaults::From(ChartDrawing::New(DrawingKind::TrendLine, 0, 0, 0, 0).WithColor(0xFFFF0000u));
+    document.Defaults()->Set(int(DrawingKind::TrendLine), red);
+    document.Confirm(defaults, 1000);
+    document.SetSyncTime(defaults, 2000);
+    const QByteArray full = document.ToJson();
+
+    std::vector<ondel::fixture::WrongKindCase> cases;
+    for (auto& c : ondel::fixture::WrongKindCases(full, [](const QString&, const ondel::io::JsonElement&) { return false; }))
+        if (c.Path.startsWith(QLatin1String("$sync")) || c.Path.startsWith(QLatin1String("$confirmed")))
+            cases.push_back(std::move(c));
+    ASSERT_EQ(cases.size(), size_t(2 * (5 + 6 + 6)));   // each member, and each stamp of its two keys
+
+    int lost = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Path + " = " + QString::fromUtf8(c.Value)).toStdString());
+        QTemporaryDir dir;
+        ChartAccountScope scope(dir.path());
+        scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+        WriteFile(scope.PathFor(QStringLiteral("drawings.json")), c.Text);
+        ondel::async::VirtualDispatcher ui;
+        DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+        auto server = std::make_shared<CopyServer>();
+        // Another device saved over the copy this one held.
+        server->Copies.insert(symbol, {5000, {a, StoredLine("theirs", 1.3)}});
+        const ChartDrawing rect = ChartDrawing(defaults + QStringLiteral(":Rectangle"), DrawingKind::Rectangle, 0, 0, 0, 0);
+        server->Copies.insert(defaults, {5000, {rect}});
+        store.AttachRemote(server);
+
+        // The account's load, as the terminal makes it: unconfirmed edits go up, then the chart's pull.
+        store.Sync()->PushUnconfirmed();
+        ui.Advance(1);
+        QCoro::waitFor(store.PullAsync(symbol));
+        for (int i = 0; i < 20 && store.PushesPending(); ++i)
+            ui.Advance(1500);
+        EXPECT_FALSE(store.PushesPending());
+
+        const QStringList onServer = IdsOf(server->Copies.value(symbol).Drawings);
+        lost += !onServer.contains("mine");
+        EXPECT_EQ(IdsOf(*store.Set()->For(symbol)), (QStringList{"a", "mine", "theirs"}));
+        EXPECT_EQ(onServer, (QStringList{"a", "mine", "theirs"}));
+        EXPECT_TRUE(store.Set()->Defaults()->Find(int(DrawingKind::TrendLine)));
+        EXPECT_TRUE(store.Set()->Defaults()->Find(int(DrawingKind::Rectangle)));
+        EXPECT_EQ(server->Copies.value(defaults).Drawings.size(), 2) << "the tool defaults of both devices";
+    }
+    EXPECT_EQ(lost, 0) << "of " << cases.size();
 }
 
 // A server that holds every answer until told, so that an account switch can come while a pull is on its way.

@@ -1,6 +1,8 @@
+#include "shared/charting/ChartCanvasOptions.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/settings/PanelLayout.h"
 #include "shared/settings/TerminalSettings.h"
+#include "support/WrongKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -160,6 +163,102 @@ TEST(TerminalSettingsJson, ACanvasMemberOfTheWrongKindDamagesTheFile) {
             EXPECT_EQ(s->Theme, "dark");
         }
     }
+}
+
+namespace {
+
+// Settings with every member given a value that shows its kind: no null, numbers that are not whole numbers
+// written with a fraction, every list and map with an entry, an account section with every value present.
+QByteArray EveryMemberSet() {
+    TerminalSettings s;
+    s.GridSymbols = {"EURUSD", "GBPUSD", "XAUUSD", "BTCUSD"};
+    s.GridTimeframes = {"M5", "H1", "H4", "D1"};
+    s.LastHost = "trade.example";
+    s.LastAccount = "1001";
+    s.LastAccountMode = "live";
+    s.RecentHosts = {"trade.example"};
+    s.AccountServers.insert("trade.example|1001", "Live-2");
+    s.AccountPlans.insert("trade.example|1001", "Pro");
+    s.AccountNames.insert("trade.example|1001", "Ann Example");
+    s.LastServerName = "Live-2";
+    s.WindowX = 10.5;
+    s.WindowY = 20.5;
+    s.WindowWidth = 1280.5;
+    s.WindowHeight = 800.5;
+    s.SoundVolume = 40;
+    s.DiagnosticsSince = "2026-01-02T03:04:05+00:00";
+    s.SubpaneHeight = 96.5;
+    s.VolumeUpColor = "#22AA44";
+    s.VolumeDownColor = "#AA2244";
+    ondel::charting::ChartCanvasOptions canvas;
+    canvas.MarginTopPct = 10.5;
+    canvas.MarginBottomPct = 8.5;
+    canvas.RightBars = 4.5;
+    s.Canvas = ondel::io::ParseJson(canvas.ToJson());
+    s.LegacyPositionLabels = "on";
+    s.HistoryView = "flat";
+    s.HistorySort = "symbol:asc";
+    s.LayoutLeftWidth = 320.5;
+    s.LayoutRightWidth = 330.5;
+    s.LayoutBottomHeight = 240.5;
+    s.EcoCountries = {"US"};
+    s.BuyHotkey = "F9";
+    s.SellHotkey = "F10";
+    s.TradeComments.insert("p1", "note");
+    s.TableColumns["positions"].insert("symbol", "80");
+    s.TradeOrigins.insert("p1", "chart");
+    s.TradeNotesSeen.insert("p1", 20000);
+    s.LayoutLeftBottomHeight = 250.5;
+    s.LayoutStmHeight = 260.5;
+    s.LayoutRightBottomHeight = 270.5;
+    s.LayoutVersion = 2;
+    AccountTradingPrefs p = s.Capture();
+    p.LayoutLeftWidth = 300.5;
+    s.Accounts.insert("trade.example|1001", p);
+    return s.ToJson();
+}
+
+}  // namespace
+
+// Every member the settings are read from, at every depth, given each kind it is not: the file counts as damaged and
+// the backup copy is read, through the terminal's own load. Null is a value only of texts, lists and maps (not of an
+// account section), and of the numbers and switches that may be absent.
+TEST(TerminalSettingsFile, AnyMemberOfTheWrongKindDamagesTheFileAndTheBackupIsRead) {
+    const QByteArray full = EveryMemberSet();
+    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path, const ondel::io::JsonElement& e) {
+        // Texts, lists and maps read null as empty; an account section must be there whole.
+        if (e.IsString() || e.IsArray() || e.IsObject())
+            return path != "Accounts.trade.example|1001";
+        if (path == "WindowX" || path == "WindowY")
+            return true;
+        // An account section's own values may be absent, its four confirmations may not.
+        return path.startsWith("Accounts.") && !path.contains(".Confirm");
+    });
+    // Every member of the file is in the table.
+    const auto defaults = ondel::io::ParseJson(TerminalSettings().ToJson());
+    for (const QString& key : defaults.Names())
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&](const auto& c) { return c.Path == key; })) << key.toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    QByteArray backup = full;
+    backup.replace("\"Theme\": \"light\"", "\"Theme\": \"dark\"");
+    int readAnyway = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Path + " = " + QString::fromUtf8(c.Value)).toStdString());
+        Write(path, c.Text);
+        Write(path + ".bak", backup);
+        const auto s = TerminalSettings::LoadFrom(path);
+        readAnyway += s.LoadedFrom != Source::Backup;
+        EXPECT_EQ(s.LoadedFrom, Source::Backup);
+        EXPECT_TRUE(s.LoadProblem.startsWith("settings file is damaged (")) << s.LoadProblem.toStdString();
+        EXPECT_EQ(s.Theme, "dark");
+        EXPECT_EQ(Read(path + ".corrupt"), c.Text);
+    }
+    EXPECT_EQ(readAnyway, 0) << "of " << cases.size();
+
+    Write(path, full);
+    EXPECT_EQ(TerminalSettings::LoadFrom(path).LoadedFrom, Source::Primary);
 }
 
 TEST(TerminalSettingsFile, AWrongKindCanvasIsReadFromTheBackupWithItsUnknownMembersKept) {

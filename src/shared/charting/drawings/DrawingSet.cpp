@@ -4,9 +4,11 @@
 #include "shared/io/JsonWriter.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace ondel::charting {
@@ -181,6 +183,9 @@ private:
     const char* _end;
 };
 
+// The stamp after `ms`, without overflow.
+qint64 DrawingsAfter(qint64 ms) { return ms == std::numeric_limits<qint64>::max() ? ms : ms + 1; }
+
 }  // namespace
 
 std::optional<ChartDrawing> DrawingSet::ParseDrawing(const io::JsonElement& e) {
@@ -267,11 +272,22 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
     const QList<QList<DrawingSetScan::Span>> spans = DrawingSetScan(json).RootArrays();
     const bool spansFit = spans.size() == members.size();
     bool confirmedKept = false;
+    // Stamps that cannot be read: their keys count as edited since the server last confirmed them.
+    bool syncUnread = false;
+    QStringList unreadStamps;
+    // The ids read so far per chart key (members such as "EURUSD|H1" and "EURUSD|M5" share one list).
+    QHash<QString, QSet<QString>> seen;
     for (qsizetype m = 0; m < members.size(); ++m) {
         const auto& [name, value] = members[m];
         if (name.startsWith(u'$')) {
-            if (!value.IsObject())
+            const bool sync = name.compare(u"$sync", Qt::CaseInsensitive) == 0;
+            // Whatever it holds, a file with confirmed stamps is not one from before they were kept.
+            if (name.compare(u"$confirmed", Qt::CaseInsensitive) == 0)
+                confirmedKept = true;
+            if (!value.IsObject()) {
+                syncUnread = syncUnread || sync;
                 continue;
+            }
             if (name.compare(DefaultsKey, Qt::CaseInsensitive) == 0) {
                 for (const auto& [kindName, entry] : value.Members()) {
                     const auto kind = DrawingEnums::ParseKindKey(kindName);
@@ -280,10 +296,13 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
                     if (const auto d = DrawingsJson::ReadDefaults(entry))
                         set._defaults->Set(*kind, *d);
                 }
-            } else if (name.compare(u"$sync", Qt::CaseInsensitive) == 0) {
-                for (const auto& [key, stamp] : value.Members())
+            } else if (sync) {
+                for (const auto& [key, stamp] : value.Members()) {
                     if (const auto ms = stamp.Int64())
                         set.SetSyncTime(key.toUpper(), *ms);
+                    else
+                        unreadStamps.append(key.toUpper());
+                }
             } else if (name.compare(u"$held", Qt::CaseInsensitive) == 0) {
                 for (const auto& [key, prints] : value.Members()) {
                     if (!prints.IsObject())
@@ -294,7 +313,6 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
                             into.insert(id, print.String().toLatin1());
                 }
             } else if (name.compare(u"$confirmed", Qt::CaseInsensitive) == 0) {
-                confirmedKept = true;
                 for (const auto& [key, stamp] : value.Members())
                     if (const auto ms = stamp.Int64())
                         set.SetConfirmedTime(key, *ms);
@@ -304,7 +322,9 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
         if (!value.IsArray())
             continue;
         const qsizetype bar = name.indexOf(u'|');
-        const DrawingListPtr list = set.For(bar < 0 ? name : name.left(bar));
+        const QString key = Key(bar < 0 ? name : name.left(bar));
+        const DrawingListPtr list = set.For(key);
+        QSet<QString>& ids = seen[key];
         const QList<io::JsonElement> items = value.Items();
         const bool strict = spansFit && spans[m].size() == items.size();
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -316,9 +336,10 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
             if (!drawing)
                 continue;
             // The first drawing of an id wins, so that edits address one drawing.
-            const QString& id = drawing->Id();
-            if (std::none_of(list->cbegin(), list->cend(), [&id](const ChartDrawing& d) { return d.Id() == id; }))
+            if (!ids.contains(drawing->Id())) {
+                ids.insert(drawing->Id());
                 list->append(*drawing);
+            }
         }
     }
     // A file from before the confirmed stamps were kept: what it holds is taken as what the server has, as the
@@ -326,6 +347,19 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
     if (!confirmedKept)
         for (const QString& key : std::as_const(set._syncOrder))
             set.SetConfirmedTime(key, set.SyncTime(key));
+    // A stamp that cannot be read is taken as an edit the server never got: the key goes up at the account's load,
+    // and a newer copy met meanwhile is merged with it instead of replacing it. Without readable stamps at all, so
+    // is every key the document holds.
+    if (syncUnread) {
+        unreadStamps += set._order;
+        QStringList confirmed = set._confirmed.keys();
+        confirmed.sort();
+        unreadStamps += confirmed;
+        if (!set._defaults->IsEmpty())
+            unreadStamps.append(DefaultsKey.toUpper());
+    }
+    for (const QString& key : std::as_const(unreadStamps))
+        set.SetSyncTime(key, std::max(set.SyncTime(key), DrawingsAfter(set.ConfirmedTime(key))));
     return set;
 }
 

@@ -33,7 +33,8 @@ public:
     const QStringList& SyncKeys() const { return _syncOrder; }
     // The last stamp of the key the server holds our copy at (0 when it never did). A key stamped later than
     // this has local edits the server never got, also after a restart. A file written before these were kept
-    // reads every stamp as confirmed.
+    // reads every stamp as confirmed; a stamp the file holds in another kind, or confirmed stamps that are no
+    // object, read as unconfirmed.
     qint64 ConfirmedTime(const QString& key) const { return _confirmed.value(key.toUpper(), 0); }
     void SetConfirmedTime(const QString& key, qint64 ms) { _confirmed.insert(key.toUpper(), ms); }
     // The key's stamp, as the server now holds it: stamp and confirmed stamp both.

@@ -2,6 +2,7 @@
 
 #include "shared/io/Json.h"
 #include "shared/io/JsonWriter.h"
+#include "shared/io/TypedJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,26 +79,40 @@ QByteArray SmartRulesFiles::ToJson(const StateMap& states) {
     return w.Take();
 }
 
-std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::Parse(QByteArrayView text) {
+namespace {
+
+// Every member in its own kind, by the settings' typed reader: a marker that cannot be read makes the whole file
+// unreadable, never a rule that fired counted as not fired. Throws io::JsonWrongKind.
+std::optional<SmartRulesFiles::StateMap> ReadMarkers(QByteArrayView text) {
     const JsonElement root = io::ParseJson(text);
     if (!root.IsObject())
         return std::nullopt;
-    StateMap states;
+    SmartRulesFiles::StateMap states;
     for (const auto& [id, value] : root.Members()) {
-        if (!value.IsObject())
-            return std::nullopt;
+        const auto members = io::TypedMembers::Of(value, "a position's markers must be a JSON object");
         SmartRules::State st;
-        st.BreakEvenDone = value["BreakEvenDone"].Bool().value_or(false);
-        st.PartialDone = value["PartialDone"].Bool().value_or(false);
-        st.ArmedVolume = value["ArmedVolume"].Double().value_or(0);
-        st.LastRequestedSl = value["LastRequestedSl"].Double();
+        members("BreakEvenDone", st.BreakEvenDone);
+        members("PartialDone", st.PartialDone);
+        members("ArmedVolume", st.ArmedVolume);
+        members("LastRequestedSl", st.LastRequestedSl);
         states.insert(id, st);
     }
     return states;
 }
 
+}  // namespace
+
+std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::Parse(QByteArrayView text) {
+    try {
+        return ReadMarkers(text);
+    } catch (const io::JsonWrongKind&) {
+        return std::nullopt;
+    }
+}
+
 io::SafeJsonFile::LoadResult<SmartRulesFiles::StateMap> SmartRulesFiles::Load(const QString& path) {
-    auto result = io::SafeJsonFile::Load<StateMap>(path, [](const QString& text) { return Parse(text.toUtf8()); });
+    // A member of the wrong kind counts as damage, as in the settings file: the backup copy is read.
+    auto result = io::SafeJsonFile::Load<StateMap>(path, [](const QString& text) { return ReadMarkers(text.toUtf8()); });
     if (!result.Value && result.Problem.isEmpty())
         result.Value = StateMap{};
     return result;

@@ -23,12 +23,12 @@ public:
     static bool ShouldMigrate(bool newFileExists, bool legacyFileExists);
 
     static QByteArray ToJson(const StateMap& states);
-    // None when the text is not a JSON object of position objects.
+    // None when the text is not a JSON object of position objects, each member in its own kind.
     static std::optional<StateMap> Parse(QByteArrayView text);
 
-    // Reads the main file, falling back to its backup copy when the main file is damaged (the good copy
-    // is put back in place, so a later save never rotates the damaged text over it). A missing file
-    // gives an empty map; Problem names what went wrong when a file was there but unusable.
+    // Reads the main file, falling back to its backup copy when the main file is damaged (a member of the wrong
+    // kind too; the good copy is put back in place, so a later save never rotates the damaged text over it). A
+    // missing file gives an empty map; Problem names what went wrong when a file was there but unusable.
     static io::SafeJsonFile::LoadResult<StateMap> Load(const QString& path);
     // The older single file of all accounts, read as a starting point only: never restored or written.
     static std::optional<StateMap> LoadLegacy(const QString& dataFolder);

@@ -73,8 +73,12 @@ TEST(DrawingSet, ReadsForgivingDocumentsAndDropsOnlyUnreadableDrawings) {
     EXPECT_EQ(trend->Width, 2);
     EXPECT_EQ(trend->Opacity, 1);
     EXPECT_EQ(trend->FontSize, 12);
-    EXPECT_EQ(set.SyncKeys(), QStringList{"EURUSD"});
+    // A stamp that cannot be read counts as an edit the server never got.
+    EXPECT_EQ(set.SyncKeys(), (QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
     EXPECT_EQ(set.SyncTime("eurusd"), 1700000000000);
+    EXPECT_FALSE(set.Unconfirmed("EURUSD"));
+    EXPECT_TRUE(set.Unconfirmed("GBPUSD"));
+    EXPECT_TRUE(set.Unconfirmed("usdjpy"));
 
     // Reading the same id-less drawing twice gives two different ids.
     const QByteArray idless = R"({"X":[{"Kind":"Flag","T1":0,"Y1":0,"T2":0,"Y2":0}]})";

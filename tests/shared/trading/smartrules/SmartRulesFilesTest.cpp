@@ -1,4 +1,5 @@
 #include "shared/trading/smartrules/SmartRulesFiles.h"
+#include "support/WrongKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,42 @@ TEST(SmartRulesFiles, ADamagedMainFileFallsBackToTheBackupAndNeverRotatesOverIt)
     // The next save keeps a readable backup, not the damaged text.
     ASSERT_TRUE(SmartRulesFiles::Save(path, {}).Ok);
     EXPECT_EQ(SmartRulesFiles::Parse(Read(path + ".bak")), OnePartialDone());
+}
+
+// A marker of the wrong kind never reads as a rule that has not fired: the file counts as damaged and the backup
+// copy is read, as for the settings file; every member, every kind it is not.
+TEST(SmartRulesFiles, AnyMemberOfTheWrongKindDamagesTheFileAndTheBackupIsRead) {
+    SmartRules::State fired;
+    fired.BreakEvenDone = true;
+    fired.PartialDone = true;
+    fired.ArmedVolume = 1.5;
+    fired.LastRequestedSl = 1.10235;
+    const QByteArray full = SmartRulesFiles::ToJson({{"77", fired}});
+    const auto cases = ondel::fixture::WrongKindCases(full, [](const QString& path, const ondel::io::JsonElement&) {
+        return path == "77.LastRequestedSl";
+    });
+    EXPECT_EQ(cases.size(), 5u + 7 + 7 + 5 + 4);
+
+    QTemporaryDir dir;
+    const QString path = SmartRulesFiles::PathFor(dir.path(), "live", "1");
+    ASSERT_TRUE(SmartRulesFiles::Save(path, OnePartialDone()).Ok);
+    ASSERT_TRUE(SmartRulesFiles::Save(path, OnePartialDone()).Ok);  // the backup holds it too
+    int readAnyway = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Path + " = " + QString::fromUtf8(c.Value)).toStdString());
+        Write(path, c.Text);
+        Write(path + ".bak", SmartRulesFiles::ToJson(OnePartialDone()));
+        const auto loaded = SmartRulesFiles::Load(path);
+        readAnyway += loaded.From != ondel::io::SafeJsonFile::Source::Backup;
+        EXPECT_EQ(loaded.From, ondel::io::SafeJsonFile::Source::Backup);
+        EXPECT_EQ(loaded.Value, OnePartialDone());
+        EXPECT_TRUE(loaded.Problem.startsWith("settings file is damaged (")) << loaded.Problem.toStdString();
+        EXPECT_FALSE(SmartRulesFiles::Parse(c.Text).has_value());
+    }
+    EXPECT_EQ(readAnyway, 0) << "of " << cases.size();
+
+    Write(path, full);
+    EXPECT_EQ(SmartRulesFiles::Load(path).Value, (SmartRulesFiles::StateMap{{"77", fired}}));
 }
 
 TEST(SmartRulesFiles, LoadTellsMissingFromUnreadable) {

@@ -198,7 +198,7 @@ QList<HistoryTotals::Deal> HistoryDeals::TotalsInRange(const HistoryRows& rows, 
 HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
     // Pick and order the rows' positions first, then fill a list sized up front.
     const Range range(from, to);
-    // A picked row: one of rows (Index >= 0) or one of the deals cut from an open row.
+    // A picked row: one of rows (Index >= 0), or one of the deals cut from an open row or a period's part of a row.
     struct Pick {
         qsizetype Index;
         TextOrderKey Key;
@@ -219,14 +219,18 @@ HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& f
             if (range.Holds(row.ClosedAt))
                 picks.push_back({i, TextOrderKey(row.LastAt())});
         } else {
-            // Chosen by its closes, as the totals count them.
-            std::vector<qsizetype> in;
-            for (qsizetype c = 0; c < row.Closes.size(); ++c)
-                if (range.Holds(row.Closes[c].At))
-                    in.push_back(c);
-            if (static_cast<qsizetype>(in.size()) == row.Closes.size()) {
+            // Chosen by its closes, as the totals count them: whole when the range holds them all.
+            qsizetype held = 0;
+            if (!range.All)
+                for (const api::HistoryClose& c : row.Closes)
+                    held += range.Holds(c.At) ? 1 : 0;
+            if (range.All || held == row.Closes.size()) {
                 picks.push_back({i, TextOrderKey(row.LastAt())});
-            } else if (!in.empty()) {
+            } else if (held > 0) {
+                std::vector<qsizetype> in;
+                for (qsizetype c = 0; c < row.Closes.size(); ++c)
+                    if (range.Holds(row.Closes[c].At))
+                        in.push_back(c);
                 deals.push_back(std::make_shared<const api::HistoryRow>(PeriodPart(row, in)));
                 picks.push_back({-static_cast<qsizetype>(deals.size()), TextOrderKey(deals.back()->LastAt())});
             }

@@ -56,6 +56,19 @@ QString What(const api::PositionInfo& p, const QString& volumeText) {
 QString Queued(const QString& what, const api::PositionInfo& p) {
     return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
 }
+// The close an answer reports, as the journal tells it from the position's other closes: the lots closed and
+// the lots left, read from the answer's position when it carries one.
+CloseId ClosedPart(const api::PositionInfo& p, const QString& volumeText, const JsonElement& answer) {
+    const double lots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
+    CloseId close{p.Id, lots, volumeText.isEmpty() ? 0.0 : p.Volume - lots};
+    if (const auto position = trading::PositionPatch::TryGetPosition(answer)) {
+        if (trading::PositionPatch::IsClosed(*position))
+            close.Remaining = 0.0;
+        else if (const auto left = TradingEvents::FieldNum(*position, u"volume"))
+            close.Remaining = *left;
+    }
+    return close;
+}
 
 }  // namespace
 
@@ -148,14 +161,15 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
     QString closePriceText;
     if (r.Ok() && ApplyCloseResponse(action, p, volumeText, price, r, closePriceText)) {
         _service.Journal().JournalOwnClose(
-            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+            ClosedPart(p, volumeText, r.Value()),
+            trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + closePriceText, true};
     }
     _s.Ledger.End(action);
     const QString sentText = core::PriceRounding::Format(price, p.Digits);
     if (r.Ok())
-        _service.Journal().JournalOwnClose(
-            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, sentText, p.Ticket, std::nullopt));
+        _service.Journal().JournalOwnClose(ClosedPart(p, volumeText, r.Value()),
+                                           trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, sentText, p.Ticket, std::nullopt));
     else
         _service.Journal().Journal(QStringLiteral("Close failed: ") + OrderSend::TradeFailForLog(r), QStringLiteral("local"));
     if (r.Ok() && volumeText.isEmpty())
@@ -397,7 +411,8 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
     QString closePriceText;
     if (result.Ok() && !queued && ApplyCloseResponse(action, p, volumeText, price, result, closePriceText)) {
         _service.Journal().JournalOwnClose(
-            p.Id, trading::TradeLog::CloseLine(p.IsBuy, amount, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+            ClosedPart(p, volumeText, result.Value()),
+            trading::TradeLog::CloseLine(p.IsBuy, amount, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
         co_return;
     }
     _s.Ledger.End(action);
@@ -889,7 +904,10 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
             const QString pid = TradingEvents::Field(row, u"positionId");
             if (row.Get(u"closed").Bool().value_or(false)) {
                 const QString price = TradingEvents::Field(row, u"closePrice");
-                _service.Journal().JournalOwnClose(pid, QStringLiteral("Closed ") + CloseRef(pid) + QStringLiteral(" @ ")
+                // A bulk close closes a position whole.
+                const api::PositionInfo* held = Find(pid);
+                const CloseId close{pid, held ? std::optional<double>(held->Volume) : std::nullopt, 0.0};
+                _service.Journal().JournalOwnClose(close, QStringLiteral("Closed ") + CloseRef(pid) + QStringLiteral(" @ ")
                                                             + (price.isEmpty() ? QStringLiteral("?") : price)
                                                             + QStringLiteral(" (bulk)"));
             } else if (row.Get(u"queued").Bool().value_or(false) && !row.Get(u"error").IsString()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/CloseId.h"
 #include "shared/api/ApiClient.h"
 #include "shared/api/PollScheduler.h"
 #include "shared/api/PriceStreamClient.h"
@@ -291,11 +292,12 @@ struct ServiceState {
     bool EventsEverConnected = false;                // kept by ResetLocal, cleared by ResetAccountScope
     QSet<QString> PendingRejectReported;             // order ids whose rejection was journaled; only grows
     struct CloseRowNote {
+        CloseId Close;
         QString Time, Message;                       // the journal row written for the close
         bool Own = false;
         QDateTime NotedAt;                           // UTC
     };
-    QHash<QString, CloseRowNote> CloseRows;          // by position id; pruned past 500 notes
+    QHash<QString, QList<CloseRowNote>> CloseRows;   // by position id, a note per close; pruned past 500 notes
     QString OrderLineFor;                            // the last refusal the service journaled itself
     qint64 OrderLineAtMs = 0;                        // monotonic
     trading::PreTradeGate::RefusalLog Refusals;      // one refusal line per 2 minutes

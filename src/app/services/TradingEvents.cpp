@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::app {
@@ -213,10 +214,7 @@ void TradingEvents::HandleGenerally(const TradingEvent& e) {
 
     const QString label = FriendlyEventLabel(e, _service.Book().Positions());
     if (type == u"PositionClosed" && !positionId.isEmpty()) {
-        if (!CloseRowSeen(positionId)) {
-            Journal(label);
-            NoteCloseRow(positionId, false);
-        }
+        _service.Journal().JournalEventClose(CloseIdOf(e), label);
     } else {
         Journal(label);
     }
@@ -305,7 +303,8 @@ bool TradingEvents::TryApplyEventPosition(const TradingEvent& e) {
                 ApplyArrival(*position, balance, Refetch::CloseTabs);
                 if (EventIsMine(e))
                     PlayCloseSound(charting::SoundRules::ForClose(e.Text(u"reason")), id, key);
-                Journal(label);
+                // An own close whose action the ledger no longer holds was journaled by its answer.
+                _service.Journal().JournalEventClose(CloseIdOf(e), label);
             }
             return true;
         }
@@ -374,19 +373,56 @@ bool TradingEvents::CloseEventFirst(const TradingEvent& e, qint64 nowMs) {
     return _s.Ledger.MarkFirst(nowMs, {trading::PositionPatch::CloseEventKey(id, volume, pnl)});
 }
 
-bool TradingEvents::CloseRowSeen(const QString& positionId) const {
-    const auto it = _s.CloseRows.constFind(positionId);
-    return it != _s.CloseRows.constEnd() && it->NotedAt.secsTo(_s.Ui->Time().UtcNow()) < CloseRowMemorySecs;
+CloseId TradingEvents::CloseIdOf(const TradingEvent& e) {
+    CloseId close{e.Text(u"position_id"), FieldNum(e.Payload, u"close_volume"), std::nullopt};
+    if (const auto position = trading::PositionPatch::TryGetPosition(e.Payload)) {
+        if (close.PositionId.isEmpty())
+            close.PositionId = Field(*position, u"id");
+        close.Remaining = trading::PositionPatch::IsClosed(*position) ? std::optional<double>(0) : FieldNum(*position, u"volume");
+    }
+    return close;
 }
 
-void TradingEvents::NoteCloseRow(const QString& positionId, bool own) {
+bool TradingEvents::CloseRowSeen(const CloseId& close) const {
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    const auto it = _s.CloseRows.constFind(close.PositionId);
+    if (it == _s.CloseRows.constEnd())
+        return false;
+    return std::any_of(it->cbegin(), it->cend(), [&](const ServiceState::CloseRowNote& n) {
+        return n.NotedAt.secsTo(now) < CloseRowMemorySecs && n.Close.SameClose(close);
+    });
+}
+
+std::optional<std::pair<QString, QString>> TradingEvents::TakeEventCloseRow(const CloseId& close) {
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    const auto it = _s.CloseRows.find(close.PositionId);
+    if (it == _s.CloseRows.end())
+        return std::nullopt;
+    for (qsizetype i = it->size() - 1; i >= 0; --i) {
+        const ServiceState::CloseRowNote& n = it->at(i);
+        if (!n.Own && n.NotedAt.secsTo(now) < CloseRowMemorySecs && n.Close.SameClose(close)) {
+            std::pair<QString, QString> row{n.Time, n.Message};
+            it->removeAt(i);
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+void TradingEvents::NoteCloseRow(const CloseId& close, bool own) {
     const auto& rows = _s.Vm->Dock()->Log().Items();
     if (rows.isEmpty())
         return;
     const QDateTime now = _s.Ui->Time().UtcNow();
-    _s.CloseRows.insert(positionId, {rows.first().Time, rows.first().Message, own, now});
-    if (_s.CloseRows.size() > CloseRowPruneThreshold)
-        _s.CloseRows.removeIf([&](const auto& it) { return it.value().NotedAt.secsTo(now) >= CloseRowMemorySecs; });
+    _s.CloseRows[close.PositionId].append({close, rows.first().Time, rows.first().Message, own, now});
+    qsizetype notes = 0;
+    for (const auto& list : std::as_const(_s.CloseRows))
+        notes += list.size();
+    if (notes > CloseRowPruneThreshold) {
+        for (auto& list : _s.CloseRows)
+            list.removeIf([&](const ServiceState::CloseRowNote& n) { return n.NotedAt.secsTo(now) >= CloseRowMemorySecs; });
+        _s.CloseRows.removeIf([](const auto& it) { return it.value().isEmpty(); });
+    }
 }
 
 // -- labels and refusal wording -------------------------------------------------------------------------------

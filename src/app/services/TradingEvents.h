@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/CloseId.h"
 #include "app/services/ServiceConcern.h"
 #include "shared/api/TradingEvent.h"
 #include "shared/api/records/PositionInfo.h"
@@ -43,8 +44,14 @@ public:
     trading::PatchResult ApplyArrival(const io::JsonElement& position, std::optional<double> balance, int tabs);
     bool OwnCloseInFlight(const api::TradingEvent& e, qint64 nowMs);
     bool CloseEventFirst(const api::TradingEvent& e, qint64 nowMs);
-    bool CloseRowSeen(const QString& positionId) const;
-    void NoteCloseRow(const QString& positionId, bool own);
+    // The close-row memory keeps a note per close, so that a close is journaled once however often it is
+    // reported, and another close of the same position still is.
+    static CloseId CloseIdOf(const api::TradingEvent& e);
+    // Whether this close was journaled within the last 10 minutes, by the terminal's own close or by an event.
+    bool CloseRowSeen(const CloseId& close) const;
+    // Takes the note of an event's line for this close younger than 10 minutes: (time, message) of its row.
+    std::optional<std::pair<QString, QString>> TakeEventCloseRow(const CloseId& close);
+    void NoteCloseRow(const CloseId& close, bool own);
 
     // -- labels and refusal wording --
     QString FriendlyEventLabel(const api::TradingEvent& e, const QList<api::PositionInfo>& positions) const;

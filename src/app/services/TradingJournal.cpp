@@ -82,6 +82,13 @@ void TradingJournal::Journal(const QString& message, const QString& source) {
         }
     }
 
+    Write(message, source);
+}
+
+void TradingJournal::Write(const QString& message, const QString& source) {
+    DockViewModel& dock = *_s.Vm->Dock();
+    ValueList<LogRowViewModel>& log = dock.Log();
+    const QDateTime now = _s.Ui->Time().UtcNow();
     client::CrashGuard::Note(message);
     api::AuditRow line;
     line.Id = QUuid::createUuid().toString(QUuid::Id128);
@@ -102,22 +109,30 @@ void TradingJournal::Journal(const QString& message, const QString& source) {
     SaveJournal();
 }
 
-void TradingJournal::JournalOwnClose(const QString& positionId, const QString& text) {
-    const auto note = _s.CloseRows.constFind(positionId);
-    if (note != _s.CloseRows.cend() && note->NotedAt.secsTo(_s.Ui->Time().UtcNow()) < OwnCloseReplaceSecs) {
-        if (note->Own)
-            return;
+void TradingJournal::JournalOwnClose(const CloseId& close, const QString& text) {
+    diagnostics::UiScope scope("Journal");
+    OrderProf::Scope stage("Journal");
+    if (const auto event = _service.TradeEvents().TakeEventCloseRow(close)) {
         ValueList<LogRowViewModel>& log = _s.Vm->Dock()->Log();
         for (int i = 0; i < log.Count(); ++i) {
-            if (log.At(i).Time == note->Time && log.At(i).Message == note->Message) {
+            if (log.At(i).Time == event->first && log.At(i).Message == event->second) {
                 log.RemoveAt(i);
                 break;
             }
         }
-        RemoveLines(note->Time, note->Message);
+        RemoveLines(event->first, event->second);
     }
-    Journal(text, QStringLiteral("local"));
-    _service.TradeEvents().NoteCloseRow(positionId, true);
+    Write(text, QStringLiteral("local"));
+    _service.TradeEvents().NoteCloseRow(close, true);
+}
+
+void TradingJournal::JournalEventClose(const CloseId& close, const QString& text) {
+    if (_service.TradeEvents().CloseRowSeen(close))
+        return;
+    diagnostics::UiScope scope("Journal");
+    OrderProf::Scope stage("Journal");
+    Write(text, QStringLiteral("event"));
+    _service.TradeEvents().NoteCloseRow(close, false);
 }
 
 void TradingJournal::LoadJournal(const QString& accountKey) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/CloseId.h"
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/records/AuditRow.h"
@@ -20,16 +21,18 @@ class TradingJournal : public ServiceConcern {
 public:
     static constexpr int Keep = 500;        // lines in memory and in the file
     static constexpr int LogRows = 200;     // rows of the dock's log
-    static constexpr qint64 OwnCloseReplaceSecs = 600;
 
     using ServiceConcern::ServiceConcern;
 
     // Records one line; source is "local", "order", "event", "rule" or "rule!".
     void Journal(const QString& message, const QString& source);
     void Add(const QString& source, const QString& message) { Journal(message, source); }
-    // The journal line of an own close: it replaces a recent close line of a trading event for the position,
-    // and is written once per position.
-    void JournalOwnClose(const QString& positionId, const QString& text);
+    // The journal line of an own close: it replaces the line a trading event wrote for the same close in the
+    // last 10 minutes. Every own close is written: each is another close of the position.
+    void JournalOwnClose(const CloseId& close, const QString& text);
+    // The journal line of a close a trading event reports: written unless that close was journaled in the last
+    // 10 minutes (by the own answer or by an earlier report of it).
+    void JournalEventClose(const CloseId& close, const QString& text);
     // Whether a line belongs in the dock's log (trade lines only).
     static bool InLog(const QString& source, const QString& message);
     // Switches to the journal file of an account key and merges it into the journal and the log.
@@ -50,6 +53,8 @@ public:
 
 private:
     void RemoveLines(const QString& time, const QString& message);
+    // Adds the line, without the text rules for close lines (a close line that knows its close is decided by it).
+    void Write(const QString& message, const QString& source);
 
     QList<api::AuditRow> _journal;
     QString _journalFile;

@@ -3,6 +3,8 @@
 #include "TradeFixture.h"
 
 #include "app/services/PositionCloses.h"
+#include "app/services/TradingJournal.h"
+#include "shared/api/records/Tickets.h"
 
 using namespace ondel::test;
 
@@ -126,6 +128,85 @@ TEST_F(PositionClosesTest, ClosesAnsweredAfterTheirWindowClosedTouchNothingAndOp
 }  // namespace
 
 namespace {
+
+// A position closed in three parts is journaled once per close, on the road of a single close and of a list of
+// closes, whichever way each close's echo on the trading stream comes: the stream's event after the answer or
+// before it, and a thin event (no position in it) after the answer or before it. No echo adds a line of its own.
+TEST_F(PositionClosesTest, EachPartCloseIsJournaledOnceWhateverTheOrderOfItsEcho) {
+    enum class Echo { Stream, StreamFirst, ThinAfter, ThinFirst };
+    const struct {
+        const char* Name;
+        bool List;
+        Echo How;
+    } cases[] = {
+        {"single", false, Echo::Stream},        {"single, event first", false, Echo::StreamFirst},
+        {"single, thin after", false, Echo::ThinAfter}, {"single, thin first", false, Echo::ThinFirst},
+        {"list", true, Echo::Stream},           {"list, event first", true, Echo::StreamFirst},
+        {"list, thin after", true, Echo::ThinAfter},    {"list, thin first", true, Echo::ThinFirst},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString id = Open(0.10);
+        ASSERT_TRUE(Held(id));
+        const QString ticket = ondel::api::Tickets::Label(Held(id)->Ticket);
+        const int actions = State().Ledger.OpenActions();
+        const auto thin = [&](const char* lots) {
+            Control("/dev/trading-event", QStringLiteral(R"({"account":"%1","event":{"type":"PositionClosed","position_id":"%2","close_volume":%3}})")
+                                              .arg(account.Number, id, QString::fromLatin1(lots)));
+        };
+        const auto close = [&](const char* lots, double held) {
+            if (c.How == Echo::StreamFirst || c.How == Echo::ThinFirst)
+                Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","delayMs":400})").arg(id));
+            const double part = QByteArray(lots).toDouble();
+            auto task = c.List ? Closes().PartialCloseAsync({id}, part / held) : Closes().ClosePositionByIdAsync(id, part);
+            if (c.How == Echo::ThinFirst)
+                thin(lots);
+            const TradeOutcome out = Drive(std::move(task));
+            ASSERT_TRUE(out.second) << out.first.toStdString();
+            // The stream's own event of the close has come once the action is done with.
+            ASSERT_TRUE(Until([&] { return State().Ledger.OpenActions() == actions; }));
+            if (c.How == Echo::ThinAfter)
+                thin(lots);
+        };
+        ASSERT_NO_FATAL_FAILURE(close("0.03", 0.10));
+        ASSERT_NO_FATAL_FAILURE(close("0.03", 0.07));
+        ASSERT_NO_FATAL_FAILURE(close("0.04", 0.04));
+        ASSERT_FALSE(Held(id));
+        // Time for thin echoes on the stream to come in.
+        QTest::qWait(300);
+        ui.RunPosted();
+
+        QStringList lines;
+        for (const auto& row : State().Vm->Dock()->Log().Items())
+            if (row.Message.contains(ticket) && row.Message.contains(QLatin1String(" closed")))
+                lines.prepend(row.Message);
+        ASSERT_EQ(lines.size(), 3) << lines.join(" | ").toStdString();
+        const char* heads[] = {"BUY 0.03 of 0.10 EURUSD closed @ ", "BUY 0.03 of 0.07 EURUSD closed @ ", "BUY 0.04 EURUSD closed @ "};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(lines[i].startsWith(QString::fromLatin1(heads[i]))) << lines[i].toStdString();
+        int kept = 0;
+        for (const auto& line : service->Journal().Lines())
+            kept += line.Message.contains(ticket) && line.Message.contains(QLatin1String(" closed")) ? 1 : 0;
+        EXPECT_EQ(kept, 3);
+    }
+}
+
+// After a part close of its own, a close the broker makes of the rest (its stop loss) is journaled too.
+TEST_F(PositionClosesTest, ABrokersCloseAfterAnOwnPartCloseIsJournaled) {
+    const QString id = Open(0.10);
+    const QString ticket = ondel::api::Tickets::Label(Held(id)->Ticket);
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    ASSERT_TRUE(Drive(Changes().ModifyPositionLegAsync(id, true, 1.08000)).second);
+    SetMarket(1.07990, 1.08000);
+    ASSERT_TRUE(Until([&] { return !Held(id); }));
+    QStringList lines;
+    for (const auto& row : State().Vm->Dock()->Log().Items())
+        if (row.Message.contains(ticket) && row.Message.contains(QLatin1String(" closed")))
+            lines.prepend(row.Message);
+    ASSERT_EQ(lines.size(), 2) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("BUY 0.03 of 0.10 EURUSD closed @ ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Position closed (EURUSD " + ticket + ")")) << lines[1].toStdString();
+}
 
 TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
     QStringList ids;

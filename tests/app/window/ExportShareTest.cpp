@@ -13,6 +13,8 @@
 #include "app/window/WindowCards.h"
 #include "app/window/WindowExports.h"
 #include "shared/api/ApiClient.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/core/TimeText.h"
 #include "shared/trading/share/ShareBrandSource.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/DialogCard.h"
@@ -484,6 +486,92 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
             EXPECT_EQ(c.Reason, closes[i].Reason);
         }
         EXPECT_EQ(lines[4].Ticket, wholeTicket);
+    }
+}
+
+// A 0.10 buy closed 0.03 on one day (+3.60), then 0.03 (-3.90) and 0.04 (+10.00) on the next: each day's statement
+// lists the position with the closes made that day, and in every format its lines add up to the day's total.
+TEST_F(ExportShareTest, APositionClosedOverTwoPeriodsIsListedInEachWithThatPeriodsCloses) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const auto quote = [&](double bid) {
+        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","hold":true,"bid":%1,"ask":%2})")
+                                   .arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8());
+    };
+    const auto close = [&](const QString& id, std::optional<QString> lots) {
+        const auto r = QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), lots, std::nullopt));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    };
+    quote(1.09990);
+    const QString id = Trade();
+    const QString ticket = QString::number(OpenedTicket());
+    quote(1.10120);
+    close(id, QStringLiteral("0.03"));
+    Control("/dev/clock", R"({"advanceMs":86400000})");
+    quote(1.09870);
+    close(id, QStringLiteral("0.03"));
+    quote(1.10250);
+    close(id, std::nullopt);
+    app::Books& book = window->Market().Book();
+    QCoro::waitFor(book.RefreshHistoryAsync());
+    auto& dock = *window->Vm().Dock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.History().Count() == 1 && dock.History().Raw(0)->Info().Closes.size() == 3; }, 10000));
+    const auto first = core::TimeText::ParseUtc(dock.History().Raw(0)->Info().Closes[0].At);
+    ASSERT_TRUE(first);
+    const QDate day = core::DisplayTime::Of(*first).date();
+
+    const struct {
+        QDate Day;
+        double Total;
+        QList<FormatLine> Closes;
+    } periods[] = {
+        {day, 3.60, {{"", "", "0.03 of 0.10", 1.10120, 3.60, "Partial"}}},
+        {day.addDays(1), 6.10, {{"", "", "0.03 of 0.10", 1.09870, -3.90, "Partial"}, {"", "", "0.04 of 0.10", 1.10250, 10.00, "Manual"}}},
+    };
+    for (const auto& period : periods) {
+        const QString text = period.Day.toString(QStringLiteral("yyyy-MM-dd"));
+        SCOPED_TRACE(text.toStdString());
+        dock.SetHistoryFrom(text);
+        dock.SetHistoryTo(text);
+        book.ApplyHistoryRange(QStringLiteral("CUSTOM"));
+        QHash<QString, QByteArray> files;
+        ASSERT_NO_FATAL_FAILURE(ExportTheThreeForms(files));
+
+        // The CSV: the position's one line carries the period's closes (lots opened, their average close, their P/L).
+        const QList<FormatLine> csv = AllCsvLines(files["s.csv"]);
+        ASSERT_EQ(csv.size(), 1) << files["s.csv"].constData();
+        EXPECT_EQ(csv[0].Ticket, ticket);
+        EXPECT_EQ(csv[0].Lots, "0.10");
+        EXPECT_NEAR(csv[0].Pnl, period.Total, 1e-9);
+        EXPECT_FALSE(files["s.csv"].contains("no closed trades")) << files["s.csv"].constData();
+
+        // The page and the workbook: the position's line, the period's closes under it, and a total they add up to.
+        const QList<QStringList> html = HtmlRows(files["s.html"]);
+        const auto total = std::find_if(html.begin(), html.end(), [](const QStringList& c) { return !c.isEmpty() && c[0].startsWith("Total"); });
+        ASSERT_NE(total, html.end());
+        ASSERT_EQ(total->size(), 5);
+        EXPECT_NEAR(Figure((*total)[3]), period.Total, 1e-9);
+        double workbookTotal = 0;
+        for (const auto& cells : XlsxRows(files["s.xlsx"]))
+            if (cells.value("A").startsWith("Total"))
+                workbookTotal = Figure(cells.value("K"));
+        EXPECT_NEAR(workbookTotal, period.Total, 1e-9);
+        for (const QList<FormatLine>& lines : {AllXlsxLines(files["s.xlsx"]), AllHtmlLines(files["s.html"])}) {
+            ASSERT_EQ(lines.size(), 1 + period.Closes.size());
+            EXPECT_EQ(lines[0].Ticket, ticket);
+            EXPECT_NEAR(Figure(lines[0].Lots), 0.10, 1e-9);
+            EXPECT_NEAR(lines[0].Pnl, period.Total, 1e-9);
+            EXPECT_NEAR(lines[0].Close, csv[0].Close, 1e-9);
+            for (int i = 0; i < period.Closes.size(); ++i) {
+                SCOPED_TRACE(i);
+                const FormatLine& c = lines[1 + i];
+                EXPECT_TRUE(c.IsClose()) << c.Ticket.toStdString();
+                EXPECT_EQ(c.Lots, period.Closes[i].Lots);
+                EXPECT_NEAR(c.Close, period.Closes[i].Close, 1e-9);
+                EXPECT_NEAR(c.Pnl, period.Closes[i].Pnl, 1e-9);
+                EXPECT_EQ(c.Reason, period.Closes[i].Reason);
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shared/trading/history/HistoryGroups.h"
 #include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/history/HistorySort.h"
+#include "shared/trading/history/HistoryTotals.h"
 
 #include <QTimeZone>
 
@@ -139,6 +140,69 @@ TEST(HistoryDeals, ListsTheHistoryTabWithOpenRowsAsTheirPartialCloses) {
     EXPECT_EQ(HistoryDeals::InRange(rows, HistoryUtc(1), HistoryUtc(10)).size(), 3);
     EXPECT_TRUE(HistoryDeals::PositionInRange(open, HistoryUtc(9), HistoryUtc(10)));
     EXPECT_FALSE(HistoryDeals::PositionInRange(open, HistoryUtc(10), HistoryUtc(11)));
+}
+
+// A 1.00 position closed 0.2 on the 2nd, 0.3 on the 4th and 0.5 (final, with its costs and a stop-loss) on the 6th:
+// every range lists it with the closes made in it, and the rows add up to the range's totals.
+TEST(HistoryDeals, ListsAPositionClosedAcrossRangesInEachWithTheClosesMadeThere) {
+    HistoryRow row = Closed("p", "2026-01-06T00:00:00Z", 6);
+    row.ClosedVolume = 1.0;
+    row.ClosePrice = 1.3;
+    row.AvgClosePrice = 1.25;
+    row.Commission = 4;
+    row.Swap = -2;
+    row.EventReason = "stop_loss";
+    row.Closes = {Close("2026-01-02T00:00:00Z", 0.2, 1.1, 1), Close("2026-01-04T00:00:00Z", 0.3, 1.2, 2),
+                  Close("2026-01-06T00:00:00Z", 0.5, 1.3, 3, 0, true)};
+    const struct {
+        int From, To;
+        QList<double> Pnls;
+        QString Status;
+        double Opened, Commission;
+        bool Group;
+        QString LastReason;
+    } cases[] = {
+        {1, 3, {1}, "OPEN", 1.0, 0, true, "Partial"},
+        {3, 5, {2}, "OPEN", 1.0, 0, true, "Partial"},
+        {5, 7, {3}, "CLOSED", 1.0, 4, true, "SL"},
+        {1, 5, {1, 2}, "OPEN", 1.0, 0, true, "Partial"},
+        {3, 7, {2, 3}, "CLOSED", 1.0, 4, true, "SL"},
+        {1, 7, {1, 2, 3}, "CLOSED", 1.0, 4, true, "SL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.From);
+        SCOPED_TRACE(c.To);
+        const HistoryRows view = HistoryDeals::SingleView({row}, HistoryUtc(c.From), HistoryUtc(c.To));
+        ASSERT_EQ(view.size(), 1);
+        const HistoryRow& part = view[0];
+        QList<double> pnls;
+        for (const auto& close : part.Closes)
+            pnls.append(close.Pnl);
+        EXPECT_EQ(pnls, c.Pnls);
+        EXPECT_EQ(part.Status, c.Status);
+        EXPECT_EQ(HistoryGroups::OriginalVolume(part), c.Opened);
+        EXPECT_EQ(HistoryGroups::IsGroup(part), c.Group);
+        EXPECT_EQ(HistoryReasons::Text(part, &part.Closes.last()), c.LastReason);
+        EXPECT_TRUE(HistoryDeals::InRange(part.LastAt(), HistoryUtc(c.From), HistoryUtc(c.To))) << part.LastAt().toStdString();
+        const auto totals = HistoryTotals::Sum(HistoryDeals::TotalsInRange({row}, HistoryUtc(c.From), HistoryUtc(c.To)));
+        EXPECT_EQ(HistoryGroups::NetPnl(part), totals.Pnl);
+        EXPECT_EQ(part.RealizedPnl, totals.Pnl);
+        EXPECT_EQ(part.Commission, c.Commission);
+        EXPECT_EQ(part.Commission, totals.Commission);
+        EXPECT_EQ(part.Swap, totals.Swap);
+        const auto average = HistoryGroups::AverageClosePrice(part);
+        ASSERT_TRUE(average);
+        EXPECT_GE(*average, part.Closes.first().Price.value());
+        EXPECT_LE(*average, part.Closes.last().Price.value());
+    }
+    // A range without any of its closes leaves it out; a range holding them all keeps the row itself.
+    EXPECT_TRUE(HistoryDeals::SingleView({row}, HistoryUtc(7), HistoryUtc(9)).isEmpty());
+    EXPECT_EQ(HistoryDeals::SingleView({row}, HistoryUtc(1), HistoryUtc(7))[0], row);
+    // A plain closed row with its one whole close is no group.
+    HistoryRow whole = Closed("w", "2026-01-02T00:00:00Z", 1);
+    whole.ClosedVolume = 1.0;
+    whole.Closes = {Close("2026-01-02T00:00:00Z", 1.0, 1.1, 1, 0, true)};
+    EXPECT_FALSE(HistoryGroups::IsGroup(whole));
 }
 
 TEST(HistoryReasons, ClassifiesAndWordsCloseReasons) {

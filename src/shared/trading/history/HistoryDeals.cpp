@@ -1,6 +1,8 @@
 #include "shared/trading/history/HistoryDeals.h"
 
+#include "shared/core/Decimal.h"
 #include "shared/core/TimeText.h"
+#include "shared/trading/history/HistoryGroups.h"
 #include "shared/trading/history/TextOrderKey.h"
 
 #include <QTimeZone>
@@ -29,6 +31,52 @@ struct Range {
         return t && FromMs <= *t && *t < ToMs;
     }
 };
+
+// The part of a closed or voided row that a range holds: the closes made in it, with their figures, so that a
+// position closed across two periods is listed in both and each period's rows add up to its totals (which count
+// every close in its own period). `in` holds the indexes of the closes in range, some but not all of them.
+api::HistoryRow PeriodPart(const api::HistoryRow& row, const std::vector<qsizetype>& in) {
+    const qsizetype carrier = [&] {
+        for (qsizetype i = 0; i < row.Closes.size(); ++i)
+            if (row.Closes[i].Final)
+                return i;
+        return row.Closes.size() - 1;
+    }();
+    const bool carries = std::find(in.begin(), in.end(), carrier) != in.end();
+    const double opened = HistoryGroups::OriginalVolume(row);
+    api::HistoryRow part = row;
+    part.Closes.clear();
+    double pnl = 0, closedThrough = 0;
+    for (qsizetype i : in) {
+        part.Closes.append(row.Closes[i]);
+        pnl += row.Closes[i].Pnl;
+    }
+    for (qsizetype i = 0; i <= in.back(); ++i)
+        closedThrough += row.Closes[i].Volume;
+    const api::HistoryClose& last = row.Closes[in.back()];
+    part.RealizedPnl = pnl;
+    part.ClosedPnl = pnl;
+    part.AvgClosePrice.reset();
+    if (carries) {
+        // The period of the final close: the position ends here, with its costs and its reason.
+        part.ClosedVolume = opened;
+        return part;
+    }
+    // A period before the final close: the position was still partly open at its end.
+    part.ClosedAt = last.At;
+    part.LastCloseAt = last.At;
+    part.ClosePrice = last.Price;
+    part.Commission = 0;
+    part.Swap = 0;
+    part.EventReason.clear();
+    if (!row.IsVoided()) {
+        part.Status = QStringLiteral("OPEN");
+        part.ClosedVolume = Decimal::RoundHalfEven(closedThrough, 2);
+        part.RemainingVolume = Decimal::RoundHalfEven(opened - closedThrough, 2);
+        part.Volume = *part.RemainingVolume;
+    }
+    return part;
+}
 
 }  // namespace
 
@@ -150,7 +198,7 @@ QList<HistoryTotals::Deal> HistoryDeals::TotalsInRange(const HistoryRows& rows, 
 HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
     // Pick and order the rows' positions first, then fill a list sized up front.
     const Range range(from, to);
-    // A picked row: one of rows (Index >= 0) or one of the deals cut from an open row.
+    // A picked row: one of rows (Index >= 0), or one of the deals cut from an open row or a period's part of a row.
     struct Pick {
         qsizetype Index;
         TextOrderKey Key;
@@ -167,8 +215,25 @@ HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& f
                     picks.push_back({-static_cast<qsizetype>(deals.size()), TextOrderKey(deals.back()->LastAt())});
                 }
             }
-        } else if (range.Holds(row.ClosedAt)) {
-            picks.push_back({i, TextOrderKey(row.LastAt())});
+        } else if (row.Deal || row.Closes.isEmpty()) {
+            if (range.Holds(row.ClosedAt))
+                picks.push_back({i, TextOrderKey(row.LastAt())});
+        } else {
+            // Chosen by its closes, as the totals count them: whole when the range holds them all.
+            qsizetype held = 0;
+            if (!range.All)
+                for (const api::HistoryClose& c : row.Closes)
+                    held += range.Holds(c.At) ? 1 : 0;
+            if (range.All || held == row.Closes.size()) {
+                picks.push_back({i, TextOrderKey(row.LastAt())});
+            } else if (held > 0) {
+                std::vector<qsizetype> in;
+                for (qsizetype c = 0; c < row.Closes.size(); ++c)
+                    if (range.Holds(row.Closes[c].At))
+                        in.push_back(c);
+                deals.push_back(std::make_shared<const api::HistoryRow>(PeriodPart(row, in)));
+                picks.push_back({-static_cast<qsizetype>(deals.size()), TextOrderKey(deals.back()->LastAt())});
+            }
         }
     }
     // A list that already is the view is handed back whole.

@@ -27,7 +27,10 @@ bool HistoryGroups::IsGroup(const api::HistoryRow& row) {
         return true;
     if (std::any_of(row.Closes.begin(), row.Closes.end(), [](const api::HistoryClose& c) { return c.ClosedByTicket > 0; }))
         return true;
-    return row.IsOpen() && !row.Closes.isEmpty();
+    if (row.Closes.isEmpty())
+        return false;
+    // A period's part of a position closed in several periods: its closes there are a part of the whole.
+    return row.IsOpen() || (row.ClosedVolume && SumOfCloses(row) < *row.ClosedVolume - 1e-9);
 }
 
 double HistoryGroups::ClosedSoFar(const api::HistoryRow& row) {

@@ -33,9 +33,20 @@ struct ChangeFault {
     const char* Second = nullptr;
     // Whether the server carries the change out under the first fault.
     bool Acts = false;
+    // A copy of the route's answer to another press: only a row whose answer names the press can tell it from its
+    // own (api::AnswerNamesThePress), so only those rows meet it.
+    bool NeedsNamedPress = false;
 };
 
 #define ONDEL_PAGE R"("<html><body>Checking your browser</body></html>")"
+// Done answers that name another change: an older EURUSD order, another position's close.
+#define ONDEL_OTHER_ORDER                                                                                                         \
+    R"({"order":{"id":"ord-elsewhere","ticket":9,"side":"BUY","type":"MARKET","volume":0.02,"status":"FILLED","filledPrice":1.085,)" \
+    R"("idempotencyKey":"key-of-an-older-press","symbol":{"name":"EURUSD","digits":5}},)"                                      \
+    R"("position":{"id":"pos-elsewhere","side":"BUY","volume":0.02,"openPrice":1.085,"status":"OPEN"}})"
+#define ONDEL_OTHER_CLOSE                                                                                                         \
+    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"status":"CLOSED","closePrice":1.085},)"     \
+    R"("transaction":{"id":"deal-elsewhere","closeVolume":0.01,"closePrice":1.085},"balance":"100000.00"})"
 inline constexpr ChangeFault ChangeFaults[] = {
     {"answer lost after acting", R"(,"drop":"after")", nullptr, true},
     {"dropped before acting", R"(,"drop":"before")"},
@@ -66,8 +77,20 @@ inline constexpr ChangeFault ChangeFaults[] = {
     {"408 after acting, then answer lost", R"(,"status":408,"act":"after")", R"(,"drop":"after")", true},
     {"{} before acting, then dropped", R"(,"body":{})", R"(,"drop":"before")"},
     {"lost twice", R"(,"drop":"after","count":2)", nullptr, true},
+    // Done answers that name another change, nothing done: another order's, another position's close, and a proxy
+    // handing back the route's last answer.
+    {"another order's answer before acting", R"(,"body":)" ONDEL_OTHER_ORDER},
+    {"another position's close before acting", R"(,"body":)" ONDEL_OTHER_CLOSE},
+    {"the route's last answer again", R"(,"previous":true)", nullptr, false, true},
+    // A bare conflict or rate limit names no refusal; with the server's code it is one.
+    {"bare 409 after acting", R"(,"status":409,"act":"after")", nullptr, true},
+    {"bare 429 after acting", R"(,"status":429,"act":"after")", nullptr, true},
+    {"409 with its code before acting", R"(,"status":409,"error":"ALREADY_DECIDED")"},
+    {"429 with its code before acting", R"(,"status":429,"error":"RATE_LIMITED")"},
 };
 #undef ONDEL_PAGE
+#undef ONDEL_OTHER_ORDER
+#undef ONDEL_OTHER_CLOSE
 inline constexpr int ChangeFaultCount = int(std::size(ChangeFaults));
 
 // A look-up that shows nothing, for the press's read: a list that cannot be read settles nothing.
@@ -160,11 +183,16 @@ inline void ExpectEveryMoneyRowDriven(const ChangeMatrix& matrix, Family family)
 inline bool FullMatrix() { return qEnvironmentVariableIntValue("ONDEL_SOAK") == 1; }
 // The faults a row meets: all of them in the full run; otherwise perRow of them, drawn with the row's own seed
 // (printed, and set by ONDEL_MATRIX_SEED) so that a failure can be run again.
+// Whether a row meets the fault at all.
+inline bool FaultApplies(int fault, api::Change call) {
+    return !ChangeFaults[fault].NeedsNamedPress || api::AnswerNamesThePress(api::RowOf(call));
+}
 inline QList<int> FaultsFor(api::Change call, int perRow) {
     QList<int> all;
     for (int i = 0; i < ChangeFaultCount; ++i)
-        all.append(i);
-    if (FullMatrix() || perRow >= ChangeFaultCount)
+        if (FaultApplies(i, call))
+            all.append(i);
+    if (FullMatrix() || perRow >= int(all.size()))
         return all;
     static const unsigned base = qEnvironmentVariableIsSet("ONDEL_MATRIX_SEED") ? unsigned(qEnvironmentVariableIntValue("ONDEL_MATRIX_SEED"))
                                                                                 : unsigned(std::random_device{}());

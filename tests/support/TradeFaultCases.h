@@ -21,6 +21,14 @@ struct FaultCase {
 #define ONDEL_UNAVAILABLE R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"
 #define ONDEL_SERVER_ERROR R"({"error":"INTERNAL_ERROR","message":"Internal error"})"
 #define ONDEL_ROWS_WITHOUT_IDS R"(,"body":{"positions":[{"id":[]}],"orders":[{"id":[]}]})"
+// Done answers that name another change: an older EURUSD order, another position's close.
+#define ONDEL_OTHER_ORDER                                                                                                         \
+    R"({"order":{"id":"ord-elsewhere","ticket":9,"side":"BUY","type":"MARKET","volume":0.02,"status":"FILLED","filledPrice":1.085,)" \
+    R"("idempotencyKey":"key-of-an-older-press","symbol":{"name":"EURUSD","digits":5}},)"                                      \
+    R"("position":{"id":"pos-elsewhere","side":"BUY","volume":0.02,"openPrice":1.085,"status":"OPEN"}})"
+#define ONDEL_OTHER_CLOSE                                                                                                         \
+    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"status":"CLOSED","closePrice":1.085},)"     \
+    R"("transaction":{"id":"deal-elsewhere","closeVolume":0.01,"closePrice":1.085},"balance":"100000.00"})"
 
 inline constexpr FaultCase TradeFaults[] = {
     {"gateway answer lost", R"(,"drop":"after")", nullptr},
@@ -84,12 +92,23 @@ inline constexpr FaultCase TradeFaults[] = {
     {"REST empty order before acting", ONDEL_UNAVAILABLE, R"(,"body":{"order":{}})"},
     {"REST empty 200 before acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":"")", ONDEL_ROWS_WITHOUT_IDS},
     {"REST {} after acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":{},"act":"after")", ONDEL_ROWS_WITHOUT_IDS},
+    // Done answers that name another change, nothing done, and a bare conflict or rate limit after acting.
+    {"REST another order's answer", ONDEL_UNAVAILABLE, R"(,"body":)" ONDEL_OTHER_ORDER},
+    {"REST another position's close", ONDEL_UNAVAILABLE, R"(,"body":)" ONDEL_OTHER_CLOSE},
+    {"REST the route's last answer again", ONDEL_UNAVAILABLE, R"(,"previous":true)"},
+    {"gateway another position's close", R"(,"body":)" ONDEL_OTHER_CLOSE, nullptr},
+    {"gateway the route's last answer again", R"(,"previous":true)", nullptr},
+    {"REST bare 409 after acting", ONDEL_UNAVAILABLE, R"(,"status":409,"act":"after")"},
+    {"REST bare 429 after acting", ONDEL_UNAVAILABLE, R"(,"status":429,"act":"after")"},
+    {"gateway bare 409 after acting", R"(,"status":409,"act":"after")", nullptr},
 };
 #undef ONDEL_PAGE
 #undef ONDEL_WRONG_KINDS
 #undef ONDEL_UNAVAILABLE
 #undef ONDEL_SERVER_ERROR
 #undef ONDEL_ROWS_WITHOUT_IDS
+#undef ONDEL_OTHER_ORDER
+#undef ONDEL_OTHER_CLOSE
 inline constexpr int TradeFaultCount = int(std::size(TradeFaults));
 // From here: the gateway acted and the REST route refused without handling the key.
 inline constexpr int FirstActedThenRefused = 10;

@@ -144,6 +144,15 @@ void LogArrival(Broker& broker, const QHttpServerRequest& request) {
     broker.Faults.LogEntry(std::move(entry));
 }
 
+// A request's route: its path with the ids its route took as arguments written "*".
+QString RouteOf(const QString& path, const QStringList& args) {
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (QString& s : segments)
+        if (!s.isEmpty() && (args.contains(s) || args.contains(QUrl::fromPercentEncoding(s.toUtf8()))))
+            s = QStringLiteral("*");
+    return segments.join(QLatin1Char('/'));
+}
+
 Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QStringList& args) {
     const QString path = request.url().path();
     ondel::io::JsonElement body;
@@ -157,10 +166,16 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {handler(call)};
     }
     LogArrival(broker, request);
-    const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path, request.url().query(QUrl::FullyEncoded));
+    const QString method = QString::fromLatin1(MethodName(request.method()));
+    const auto fault = broker.Faults.Take(method, path, request.url().query(QUrl::FullyEncoded));
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};
     const int delayMs = fault ? fault->DelayMs : 0;
+    const QString route = method + QLatin1Char(' ') + RouteOf(path, args);
+    if (fault && fault->Previous) {
+        const SentAnswer last = broker.Faults.LastAnswers.value(route, SentAnswer{200, "{}"});
+        return {Reply::Json(last.Body, last.Status), delayMs};
+    }
     // What a proxy or a cut connection hands the client in place of the server's answer.
     if (fault && fault->Body) {
         if (fault->Acted)
@@ -189,7 +204,10 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {r, delayMs};
     }
     // A delayed answer is handled at once: the order fills, only the answer is late (or lost).
-    return {handler(call), delayMs, fault && fault->Drop == QLatin1String("after")};
+    Reply r = handler(call);
+    if (r.Status >= 200 && r.Status <= 299 && method != QLatin1String("GET"))
+        broker.Faults.LastAnswers.insert(route, SentAnswer{r.Status, r.Body});
+    return {r, delayMs, fault && fault->Drop == QLatin1String("after")};
 }
 
 // Bodies above this go out a piece at a time.

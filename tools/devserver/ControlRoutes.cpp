@@ -36,6 +36,7 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         if (call.Body["type"].IsString())
             rule.BodyType = call.Body["type"].String().toLatin1();
         rule.Truncate = int(call.Body["truncate"].Int64().value_or(-1));
+        rule.Previous = call.Body["previous"].Bool().value_or(false);
         // "after": the request is carried out, then its answer is the given body or status (a gateway that filled
         // the order behind a proxy's page, a 408 or 500 after the server acted); "before" (the default) does nothing.
         const QString act = call.Body["act"].String();

@@ -29,6 +29,15 @@ struct FaultRule {
     QByteArray BodyType = "text/html";
     bool Acted = false;        // with Body: the request is carried out first, then its answer replaced
     int Truncate = -1;         // 0 or more: the request is carried out and its answer cut to that many bytes
+    // The route's last answer handed back again (a proxy's copy, status and body), and nothing is done: an answer
+    // that names another change. Before any answer on the route, an empty object.
+    bool Previous = false;
+};
+
+// One answer as it was sent, for a proxy that hands it back again.
+struct SentAnswer {
+    int Status = 200;
+    QByteArray Body;
 };
 
 // One request as it arrived, for tests that check exactly what a client sent: the encoded target, the names
@@ -81,6 +90,8 @@ public:
 
     // Staff lists that may be cut stop after this many rows (x-truncated, x-total-count, x-row-limit); 0: no cut.
     int RowLimit = 0;
+    // The last 2xx answer of each route (method and path with its ids as "*"), kept over resets: answers, not faults.
+    QHash<QString, SentAnswer> LastAnswers;
     // How long a dealer's offer lasts, in place of the broker's offer expiry (which is whole seconds from 10);
     // 0: the broker's setting.
     int OfferMs = 0;

@@ -323,10 +323,12 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Body = content;
     request.Timing = diagnostics::ApiTiming::Begin(method, path);
+    // The answer must name this request: what it sent, read back as the server reads it.
+    const SentChange sent{path, content.isEmpty() ? JsonElement() : io::ParseJson(content)};
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result);
+    co_return ReadChangeResult(*change, out.Result, &sent);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QString path, QString text,
@@ -340,10 +342,11 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QSt
     request.Body = text.toUtf8();
     request.Timing = diagnostics::ApiTiming::Begin(method, path);
     // Start reports failures and tells a lost answer to a write as "outcome unknown".
+    const SentChange sent{path, JsonElement()};
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result);
+    co_return ReadChangeResult(*change, out.Result, &sent);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
@@ -363,10 +366,11 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(QString path, 
     const std::optional<Change> change = ChangeOfRequest(u"POST", path);
     if (!change)
         co_return Report(QStringLiteral("POST"), path, NotAChange(QStringLiteral("POST"), path));
+    const SentChange sent{path, JsonElement()};
     const Outcome out = co_await Start(QStringLiteral("POST"), path, std::move(request), cancel, true);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result);
+    co_return ReadChangeResult(*change, out.Result, &sent);
 }
 
 ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {

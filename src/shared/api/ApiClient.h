@@ -40,6 +40,8 @@
 
 namespace ondel::api {
 
+struct SentChange;
+
 class ProxyDecision;
 
 // Raised out of a call whose caller cancelled its own token (and out of an upload that timed out).
@@ -403,7 +405,8 @@ private:
     mutable std::mutex _execGate;
     std::optional<QString> _execAccount;
     std::optional<GatewayExec::Outcome> _lastExec;
-    QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
+    // gatewaySent: the gateway's request, which its answer must name.
+    QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, SentChange gatewaySent, GatewayExec::GatewayCall gateway,
                                                              GatewayExec::RestCall rest, bool open, QString kind,
                                                              GatewayExec::Ms budget, std::stop_token cancel,
                                                              GatewayExec::StillOpen stillOpen = {});

@@ -12,6 +12,12 @@ using io::JsonElement;
 
 namespace {
 
+// A gateway request as sent, for reading its answer.
+SentChange GatewaySent(const QString& path, const JsonBody::Object& body) {
+    const std::optional<QString> text = JsonBody::Serialize(JsonBody::Value(body));
+    return {path, text ? io::ParseJson(text->toUtf8()) : JsonElement()};
+}
+
 // A header value that could end the header line or start another one is never sent.
 bool SafeHeaderValue(const QString& value) {
     for (const QChar c : value)
@@ -143,7 +149,7 @@ QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target 
     co_return reply;
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
+QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPath, SentChange gatewaySent, GatewayExec::GatewayCall gateway,
                                                                 GatewayExec::RestCall rest, bool open, QString kind,
                                                                 GatewayExec::Ms budget, std::stop_token cancel,
                                                                 GatewayExec::StillOpen stillOpen) {
@@ -176,7 +182,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
         const Change gatewayChange = rest == Change::PositionClose ? Change::PositionCloseGateway
                                    : rest == Change::CloseBulk      ? Change::CloseBulkGateway
                                                                     : Change::OrderPlaceGateway;
-        result = ReadChangeResult(gatewayChange, result);
+        result = ReadChangeResult(gatewayChange, result, &gatewaySent);
     }
     if (outcome.Route == u"gateway" && !result.Ok())
         Report(QStringLiteral("POST"), restPath, result);
@@ -196,7 +202,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlaceMarketOrderViaGatewayAsync(
         return GatewaySendAsync(target, QStringLiteral("/v1/orders/market"), gatewayBody, t);
     };
     auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restPath, gateway, rest, true, QStringLiteral("open"), GatewayExec::GatewayBudget(),
+    co_return co_await RouteGatewayAsync(restPath, GatewaySent(QStringLiteral("/v1/orders/market"), gatewayBody), gateway, rest, true, QStringLiteral("open"), GatewayExec::GatewayBudget(),
                                          cancel);
 }
 
@@ -224,7 +230,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionViaGatewayAsync(Gate
                 co_return !p.ClosePending();
         co_return false;
     };
-    co_return co_await RouteGatewayAsync(restPath, gateway, rest, false, QStringLiteral("close"), GatewayExec::GatewayBudget(),
+    co_return co_await RouteGatewayAsync(restPath, GatewaySent(gatewayPath, gatewayBody), gateway, rest, false, QStringLiteral("close"), GatewayExec::GatewayBudget(),
                                          cancel, stillOpen);
 }
 
@@ -241,7 +247,8 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkViaGatewayAsync(GatewayE
         return GatewaySendAsync(target, QStringLiteral("/v1/positions/close-bulk"), gatewayBody, t);
     };
     auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restPath, gateway, rest, false, QStringLiteral("close-bulk"), GatewayExec::BulkBudget(),
+    co_return co_await RouteGatewayAsync(restPath, GatewaySent(QStringLiteral("/v1/positions/close-bulk"), gatewayBody), gateway, rest,
+                                         false, QStringLiteral("close-bulk"), GatewayExec::BulkBudget(),
                                          cancel);
 }
 

@@ -2,7 +2,11 @@
 
 #include <QStringList>
 
+#include <QUrl>
+
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace ondel::api {
@@ -26,7 +30,7 @@ const QList<Carried> OrderAnswer{{"order", K::Object},
                                  {"order.filledPrice|filledPrice", K::Number},
                                  {"position.id", K::Text, Names},
                                  {"position.openPrice", K::Number}};
-const QList<Carried> CloseAnswer{{"queued", K::Bool, Names},
+const QList<Carried> CloseAnswer{{"queued", K::Flag, Names},
                                  {"position", K::Object, Names},
                                  {"transaction", K::Object, Names},
                                  {"balance", K::Number},
@@ -35,7 +39,7 @@ const QList<Carried> CloseAnswer{{"queued", K::Bool, Names},
                                  {"position.volume", K::Number},
                                  {"position.closePrice", K::Number},
                                  {"status", K::Text}};
-const QList<Carried> CloseByAnswer{{"queued", K::Bool, Names}, {"closePrice", K::Number, Names}, {"closeVolume", K::Number}};
+const QList<Carried> CloseByAnswer{{"queued", K::Flag, Names}, {"closePrice", K::Number, Names}, {"closeVolume", K::Number}};
 // The gateway's own form names the closed position by its id; a status alone says nothing.
 QList<Carried> WithPositionId(QList<Carried> carried) {
     carried.append({"position_id|positionId", K::Text, Names});
@@ -64,6 +68,49 @@ const QList<Carried> StaffCancelAnswer{{"order", K::Object, Req}, {"order.id", K
 const QList<Carried> StaffManualAnswer{{"position", K::Object, Names}, {"preview", K::Object, Names}, {"position.id", K::Text}};
 const QList<Carried> StaffPositionAnswer{{"position", K::Object, Req}, {"position.id", K::Text, Req}};
 const QList<Carried> HeldActionAnswer{{"pending", K::Bool}, {"requestId", K::Text, Req}};
+
+// What the done answers name of their press, as the server writes them: the order its key, symbol, side and volume;
+// a change of one item that item's id; a close the volume it closed. The gateway's order answer, close-by, the bulk
+// close of a scope and the staff bookings (adjustments, credit, transfers, staff funds, payouts) name nothing of it.
+using Echo = Echoed::Kind;
+const QList<Echoed> OrderEcho{{"order.idempotencyKey|idempotencyKey", "idempotencyKey", Echo::Id, true},
+                              {"order.symbol.name|order.symbol", "symbol", Echo::Word},
+                              {"order.side", "side", Echo::Word},
+                              {"order.volume", "volume", Echo::Number}};
+const QList<Echoed> OrderIdEcho{{"order.id", "{1}"}};
+const QList<Echoed> PositionIdEcho{{"position.id|id", "{1}"}};
+const QList<Echoed> CloseEcho{{"position.id|position_id|positionId", "{1}"}, {"transaction.closeVolume", "volume", Echo::Number}};
+const QList<Echoed> ItemIdEcho{{"id", "{1}"}};
+// A staff order or position: its side and volume.
+const QList<Echoed> StaffOrderEcho{{"order.side", "side", Echo::Word}, {"order.volume", "volume", Echo::Number}};
+const QList<Echoed> StaffManualEcho{{"position.side", "side", Echo::Word}, {"position.volume", "volume", Echo::Number}};
+
+std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
+    using C = Change;
+    return {
+        {C::OrderPlace, OrderEcho},
+        {C::PositionModify, PositionIdEcho},
+        {C::OrderModify, OrderIdEcho},
+        {C::PositionClose, CloseEcho},
+        {C::PositionCloseGateway, CloseEcho},
+        {C::CloseBulk, {{"results[].positionId", "positionIds"}}},
+        {C::CloseBulkGateway, {{"results[].positionId", "positionIds"}}},
+        {C::ModifyBulk, {{"results[].positionId", "positionIds", Echo::Id, true}}},
+        {C::OrderCancel, OrderIdEcho},
+        {C::OrderFill, OrderIdEcho},
+        {C::RequoteAnswer, OrderIdEcho},
+        {C::FundsDecision, ItemIdEcho},
+        {C::BalanceAdjustmentReview, ItemIdEcho},
+        {C::ActionRequestReview, ItemIdEcho},
+        {C::DealingDecision, OrderIdEcho},
+        {C::StaffOrderCancel, OrderIdEcho},
+        {C::StaffPositionOpen, StaffOrderEcho},
+        {C::StaffAccountOrder, StaffOrderEcho},
+        {C::StaffManualPosition, StaffManualEcho},
+        {C::StaffPositionModify, {{"position.id", "{1}"}}},
+        {C::StaffPositionClose, CloseEcho},
+    };
+}
 
 // The table. Each row: the change, its method and path, what its done answer carries, which answers refuse, how an
 // unknown outcome is looked up and what settles it, whether it moves money.
@@ -302,6 +349,8 @@ std::vector<ChangeRow> MakeTable() {
         {C::DevServerControl, "DevServerControl", "*", "/dev/*"},
     };
     std::sort(t.begin(), t.end(), [](const ChangeRow& a, const ChangeRow& b) { return int(a.Id) < int(b.Id); });
+    for (auto& [change, echoes] : EchoTable())
+        t[size_t(change)].Echoes = echoes;
     return t;
 }
 
@@ -340,13 +389,44 @@ int MatchScore(const ChangeRow& row, const QList<QStringView>& segments) {
 
 bool Absent(const JsonElement& e) { return e.IsUndefined() || e.IsNull(); }
 
+// The text of a JSON number: "-", digits, a fraction, an exponent. "", "x", "1e", "NaN" and "Infinity" are none.
+std::optional<double> NumberText(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (!digits())
+        return std::nullopt;
+    if (i < n && text[i] == u'.' && (++i, !digits()))
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
 bool OfKind(const JsonElement& e, K kind) {
     switch (kind) {
     case K::Text: return e.IsString();
     case K::Id: return e.IsString() || e.IsNumber();
     // Prices and amounts come as numbers or as their texts.
-    case K::Number: return e.IsNumber() || e.IsString();
-    case K::Bool: return e.IsBool();
+    case K::Number: return e.IsNumber() || (e.IsString() && NumberText(e.String()));
+    case K::Bool:
+    case K::Flag: return e.IsBool();
     case K::True: return e.Kind() == io::JsonKind::True;
     case K::Object: return e.IsObject();
     case K::Array: return e.IsArray();
@@ -365,6 +445,8 @@ bool OfKind(const JsonElement& e, K kind) {
 bool Says(const JsonElement& e, K kind) {
     if (Absent(e) || !OfKind(e, kind))
         return false;
+    if (kind == K::Flag)
+        return e.Kind() == io::JsonKind::True;
     if (kind == K::Text || kind == K::Id)
         return !e.IsString() || !e.String().isEmpty();
     return true;
@@ -429,6 +511,43 @@ bool HeldOrBooked(const ChangeRow& row, const ApiResult<JsonElement>& r) {
     return Says(Member(r.Value(), QString::fromLatin1(row.After)), K::Number);
 }
 
+// The press's id at the row's index-th "{}" segment (1 the first), as sent before escaping; empty when none.
+QString SentId(const ChangeRow& row, QStringView path, int index) {
+    const qsizetype query = path.indexOf(u'?');
+    const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
+    const QString pattern = QString::fromLatin1(row.Path);
+    const QList<QStringView> want = Segments(pattern);
+    int seen = 0;
+    for (qsizetype i = 0; i < want.size() && i < segments.size(); ++i)
+        if (want[i] == u"{}" && ++seen == index)
+            return QUrl::fromPercentEncoding(segments[i].toUtf8());
+    return {};
+}
+
+// What a JSON value reads as in a comparison: a text, or a number as written.
+std::optional<QString> TextOf(const JsonElement& e) {
+    if (e.IsString())
+        return e.String();
+    if (e.IsNumber())
+        return e.RawNumber();
+    return std::nullopt;
+}
+
+bool Same(const JsonElement& answer, const QString& sent, Echoed::Kind kind) {
+    const std::optional<QString> text = TextOf(answer);
+    if (!text)
+        return false;
+    switch (kind) {
+    case Echoed::Kind::Id: return *text == sent;
+    case Echoed::Kind::Word: return text->compare(sent, Qt::CaseInsensitive) == 0;
+    case Echoed::Kind::Number: {
+        const std::optional<double> a = NumberText(*text), b = NumberText(sent);
+        return a && b && std::abs(*a - *b) <= 1e-9 * std::max({1.0, std::abs(*a), std::abs(*b)});
+    }
+    }
+    return false;
+}
+
 bool IsServerFailureCode(const QString& code) {
     static const QStringList failures{QStringLiteral("INTERNAL_ERROR"),      QStringLiteral("INTERNAL_SERVER_ERROR"),
                                       QStringLiteral("SERVER_ERROR"),        QStringLiteral("INTERNAL"),
@@ -488,6 +607,54 @@ std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
     return best;
 }
 
+bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChange& sent) {
+    for (const Echoed& echo : row.Echoes) {
+        const QString from = QString::fromLatin1(echo.Sent);
+        QStringList wanted;   // one text, or a list's items
+        bool list = false;
+        if (from.startsWith(u'{')) {
+            const QString id = SentId(row, sent.Path, from.mid(1, from.size() - 2).toInt());
+            if (id.isEmpty())
+                continue;
+            wanted.append(id);
+        } else {
+            const JsonElement value = sent.Body.IsObject() ? sent.Body.Get(from) : JsonElement();
+            if (value.IsArray()) {
+                list = true;
+                for (const JsonElement& item : value.Items())
+                    if (const std::optional<QString> text = TextOf(item))
+                        wanted.append(*text);
+            } else if (const std::optional<QString> text = TextOf(value)) {
+                wanted.append(*text);
+            } else {
+                continue;   // the press sent nothing to compare
+            }
+        }
+        const auto fits = [&](const JsonElement& member) {
+            if (Absent(member))
+                return !echo.Required;
+            return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return Same(member, w, echo.Is); });
+        };
+        const QString path = QString::fromLatin1(echo.Answer);
+        const qsizetype rows = path.indexOf(QStringLiteral("[]."));
+        if (rows >= 0) {
+            // Every row names one of the listed items; a press that listed none is not compared here.
+            if (!list)
+                continue;
+            for (const JsonElement& item : Member(answer, QStringView(path).left(rows)).Items())
+                if (!fits(Member(item, QStringView(path).mid(rows + 3))))
+                    return false;
+        } else if (!list && !fits(Member(answer, path))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AnswerNamesThePress(const ChangeRow& row) {
+    return std::any_of(row.Echoes.cbegin(), row.Echoes.cend(), [](const Echoed& e) { return e.Required || e.Sent[0] == '{'; });
+}
+
 bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
     if (!answer.IsObject())
         return false;
@@ -504,7 +671,7 @@ bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
     return !anyNames || named;
 }
 
-Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
+Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) {
     const ChangeRow& row = RowOf(change);
     if (r.Ok()) {
         // A change that moves nothing is done on any readable success; its callers read what they show.
@@ -513,6 +680,9 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
         if (!CarriesAll(row, r.Value()))
             return Told::Unknown;
         if (row.MayBeHeld && !HeldOrBooked(row, r))
+            return Told::Unknown;
+        // An answer that names another change says nothing of this one.
+        if (sent && !EchoesSent(row, r.Value(), *sent))
             return Told::Unknown;
         return Told::Done;
     }
@@ -523,6 +693,9 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
         return Told::Refused;
     if (status == 408)
         return Told::Unknown;
+    // A conflict or a rate limit names a refusal only with the server's code: a bare one may follow the change.
+    if ((status == 409 || status == 429) && !NamesRefusal(r.ErrorBody(), r.Error()))
+        return Told::Unknown;
     if (status >= 400 && status <= 499)
         return Told::Refused;
     // A bad gateway or a gateway time-out comes from what stands before the server, whatever its body says.
@@ -532,8 +705,8 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
     return Told::Unknown;
 }
 
-ApiResult<JsonElement> ReadChangeResult(Change change, const ApiResult<JsonElement>& r) {
-    switch (ReadChange(change, r)) {
+ApiResult<JsonElement> ReadChangeResult(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) {
+    switch (ReadChange(change, r, sent)) {
     case Told::Done:
     case Told::Refused: return r;
     case Told::Unknown: break;

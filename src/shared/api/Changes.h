@@ -59,7 +59,9 @@ enum class Change : int {
 // What one member of a done answer must be. A path names a member of the answer ("order.id"), alternatives are
 // joined with "|" (the first present is read), and "rows[].id" is a member of every row of a list.
 struct Carried {
-    enum class Kind { Text, Id, Number, Bool, True, Object, Array, Rows };
+    // Number: a JSON number, or a text that reads as one ("0.01"; not "", "x", "1e", "NaN"). Flag: a bool that names
+    // the change only when true (a close "queued" for the dealer; "queued": false alone says nothing was closed).
+    enum class Kind { Text, Id, Number, Bool, True, Flag, Object, Array, Rows };
     // Required: there, of its kind. Optional: absent, null or of its kind. Names: optional, and a done answer
     // holds at least one of its Names members (a text or id not empty, anything else present).
     enum class Need { Required, Optional, Names };
@@ -68,13 +70,29 @@ struct Carried {
     Need Must = Need::Optional;
 };
 
-// Which answers name a refusal.
+// A member of a done answer that names what the press sent, so that an answer naming another change (another order's,
+// another position's close, a proxy's copy of the route's last answer) is not taken for this press's.
+struct Echoed {
+    // Id: the same text; Word: the same text in any letter case; Number: the same number, each side a number or its
+    // text.
+    enum class Kind { Id, Word, Number };
+    const char* Answer;    // a path of the answer as in Carried ("order.symbol.name|order.symbol", "results[].positionId")
+    // What the press sent: a member of its body ("idempotencyKey"; a list, for a member of every row), or "{1}",
+    // "{2}": the path's first or second id.
+    const char* Sent;
+    Kind Is = Kind::Id;
+    // Required: a done answer carries it whenever the press sent it. Otherwise it is compared where it is carried.
+    bool Required = false;
+};
+
+// Which answers name a refusal. A 409 or 429 names one only with the server's own refusal code: a bare one (a
+// proxy's, a rate limiter's in front of the server, or one that came after the change) may have followed the change.
 enum class Refusal {
-    // A 4xx other than 408; a 5xx only when its body is the server's own and names a code that is not a server
-    // failure. Anything else (a 408, a page, a bare 5xx) may have followed the change.
+    // A 4xx other than 408 (a 409 or 429 with its code); a 5xx only when its body is the server's own and names a
+    // code that is not a server failure. Anything else (a 408, a page, a bare 5xx) may have followed the change.
     Named,
-    // A 4xx other than 408. Every 5xx may have followed the booking or the decision: the server does not
-    // de-duplicate these.
+    // A 4xx other than 408 (a 409 or 429 with its code). Every 5xx may have followed the booking or the decision:
+    // the server does not de-duplicate these.
     FourXX,
     // A change that moves no money and that a press may simply repeat: every answered failure is a refusal.
     Answered,
@@ -108,6 +126,8 @@ struct ChangeRow {
     // After's alternatives present, a text or a number) when booked.
     bool MayBeHeld = false;
     const char* After = nullptr;
+    // What a done answer names of the press: every member carried must match what the press sent.
+    QList<Echoed> Echoes;
 };
 
 // The whole table, in the order of the enum.
@@ -117,12 +137,19 @@ const ChangeRow& RowOf(Change change);
 // match, the one with more literal segments.
 std::optional<Change> ChangeOfRequest(QStringView method, QStringView path);
 
-// What an answer tells of its change.
+// What a press sent: its path (a query is left out) and its JSON body (undefined when it had none).
+struct SentChange {
+    QString Path;
+    io::JsonElement Body;
+};
+
+// What an answer tells of its change. Given what the press sent, a success that names another change is unknown.
 enum class Told { Done, Refused, Unknown };
-Told ReadChange(Change change, const ApiResult<io::JsonElement>& result);
+Told ReadChange(Change change, const ApiResult<io::JsonElement>& result, const SentChange* sent = nullptr);
 // The result as the clients hand it on: a success only when done, a failure marked "outcome unknown" when
 // unknown (its status and body kept), and a refusal as answered.
-ApiResult<io::JsonElement> ReadChangeResult(Change change, const ApiResult<io::JsonElement>& result);
+ApiResult<io::JsonElement> ReadChangeResult(Change change, const ApiResult<io::JsonElement>& result,
+                                            const SentChange* sent = nullptr);
 // What such a result says when the server (or something in its place) answered with a failure that names no
 // refusal: all that is known.
 inline const QString ServerFailedText =
@@ -132,6 +159,11 @@ inline const QString ServerFailedText =
 bool NamesRefusal(const QString& body, const QString& error);
 // Whether a done answer carries what the row says (exposed for the readers of gateway answers and the tests).
 bool CarriesAll(const ChangeRow& row, const io::JsonElement& answer);
+// Whether every member of the answer that the row compares names what the press sent.
+bool EchoesSent(const ChangeRow& row, const io::JsonElement& answer, const SentChange& sent);
+// Whether the row's done answer always names the press (a required echo, or the id in its path), so that a copy of
+// an answer to another press can be told from it. Where it does not, only a look-up could tell.
+bool AnswerNamesThePress(const ChangeRow& row);
 
 // A look-up's list: under listKey (or the answer itself when it is a list), every row an object that carries
 // idMember as a text that is not empty. Anything else settles nothing: none.

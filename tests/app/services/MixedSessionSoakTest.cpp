@@ -299,8 +299,12 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         if (random.bounded(3) != 0)
             return QStringLiteral("none");
         ++faulted;
-        const ChangeFault& f = ChangeFaults[random.bounded(ChangeFaultCount)];
         const auto [path, method] = Route(c);
+        const std::optional<Change> call = ondel::api::ChangeOfRequest(QLatin1String(method), path);
+        int pick = int(random.bounded(ChangeFaultCount));
+        while (call && !FaultApplies(pick, *call))
+            pick = int(random.bounded(ChangeFaultCount));
+        const ChangeFault& f = ChangeFaults[pick];
         Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(method), QLatin1String(f.Fault)));
         if (f.Second)
             Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(method), QLatin1String(f.Second)));

@@ -340,7 +340,9 @@ TEST_F(TradeChangeMatrixTest, SoakWithTwoTerminalsOnOneAccount) {
     for (int i = 0; i < orders + changes; ++i) {
         const bool isOrder = i < orders;
         const Row& row = isOrder ? rows[int(random.bounded(2))] : rows[2 + int(random.bounded(int(rows.size()) - 2))];
-        const int fault = int(random.bounded(ChangeFaultCount + 2)) - 2;   // a few presses without a fault
+        int fault = int(random.bounded(ChangeFaultCount + 2)) - 2;   // a few presses without a fault
+        if (fault >= 0 && !FaultApplies(fault, row.Call))
+            fault = -1;
         const int lookup = random.bounded(8) == 0 ? int(random.bounded(int(std::size(SilentLookups)))) : -1;
         if (random.bounded(10) == 0)
             otherTrades();

@@ -160,3 +160,183 @@ TEST(ChangeTable, ALookUpSettlesOnlyWithRowsThatCarryTheirIds) {
     }
     EXPECT_FALSE(ReadLookupRows(ApiResult<JsonElement>::Fail(QStringLiteral("x"), 503, QString()), u"positions"));
 }
+
+// A member that a row reads as a number is a number or its text: any other text leaves the outcome unknown.
+TEST(ChangeTable, ANumberWrittenAsTextReadsAsANumberAndOtherTextIsNone) {
+    struct Case {
+        Change change;
+        const char* answer;   // "%1" where the number goes
+    };
+    const Case cases[] = {
+        {Change::CloseBulk, R"({"requested":%1,"successful":1,"results":[]})"},
+        {Change::CloseBulkGateway, R"({"requested":%1})"},
+        {Change::StaffCloseBulk, R"({"requested":%1,"results":[]})"},
+        {Change::CloseBy, R"({"queued":false,"closePrice":%1})"},
+        {Change::BalanceAdjust, R"({"pending":false,"balance":%1})"},
+        {Change::CreditChange, R"({"pending":false,"creditAfter":%1})"},
+        {Change::TransferCreate, R"({"pending":false,"fromBalance":%1})"},
+        {Change::PositionClose, R"({"position":{"id":"p-1","closePrice":%1}})"},
+    };
+    for (const Case& c : cases) {
+        for (const char* number : {"0.01", "\"0.01\"", "\"-12.5e2\"", "3"}) {
+            SCOPED_TRACE(testing::Message() << RowOf(c.change).Name << " " << number);
+            const QByteArray answer = QString::fromLatin1(c.answer).arg(QLatin1String(number)).toUtf8();
+            EXPECT_EQ(ReadChange(c.change, Answered(200, answer.constData())), Told::Done);
+        }
+        for (const char* text : {"\"x\"", "\"\"", "\"1e\"", "\"NaN\"", "\"Infinity\"", "\"0.01 \"", "\"1,5\"", "\"-\""}) {
+            SCOPED_TRACE(testing::Message() << RowOf(c.change).Name << " " << text);
+            const QByteArray answer = QString::fromLatin1(c.answer).arg(QLatin1String(text)).toUtf8();
+            EXPECT_EQ(ReadChange(c.change, Answered(200, answer.constData())), Told::Unknown);
+            EXPECT_TRUE(ReadChangeResult(c.change, Answered(200, answer.constData())).OutcomeUnknown());
+        }
+    }
+    // A flag names a close only when it is set: "not queued" alone says nothing was closed.
+    for (const Change c : {Change::PositionClose, Change::CloseBy, Change::StaffPositionClose, Change::StaffCloseBy}) {
+        EXPECT_EQ(ReadChange(c, Answered(200, R"({"queued":true})")), Told::Done) << RowOf(c).Name;
+        EXPECT_EQ(ReadChange(c, Answered(200, R"({"queued":false})")), Told::Unknown) << RowOf(c).Name;
+    }
+}
+
+// A bare 409 or 429 names no refusal on any row that is looked up: a proxy's, a rate limiter's in front of the
+// server, or one after the change. With the server's own code it is a refusal; a row that a press may simply
+// repeat keeps every answered failure a refusal (the drawings push reads its 409 as the server's newer copy).
+TEST(ChangeTable, ABare409Or429IsUnknownOnEveryLookedUpRowAndACodedOneRefuses) {
+    for (const ChangeRow& row : ChangeTable()) {
+        SCOPED_TRACE(row.Name);
+        for (const int status : {409, 429}) {
+            for (const char* bare : {"", "{}", R"({"message":"Conflict"})", "<html>429 Too Many Requests</html>", R"({"error":"TIMEOUT"})"}) {
+                SCOPED_TRACE(testing::Message() << status << " " << bare);
+                const Told told = ReadChange(row.Id, Answered(status, bare));
+                EXPECT_EQ(told, row.Refuses == Refusal::Answered ? Told::Refused : Told::Unknown);
+                if (row.Refuses != Refusal::Answered) {
+                    const ApiResult<JsonElement> read = ReadChangeResult(row.Id, Answered(status, bare));
+                    EXPECT_TRUE(read.OutcomeUnknown());
+                    EXPECT_EQ(read.Status(), status);
+                }
+            }
+            for (const char* coded : {R"({"error":"ALREADY_DECIDED"})", R"({"code":"RATE_LIMITED"})", R"({"clientReason":"TOO_MANY_REQUESTS"})"}) {
+                SCOPED_TRACE(testing::Message() << status << " " << coded);
+                EXPECT_EQ(ReadChange(row.Id, Answered(status, coded)), Told::Refused);
+            }
+        }
+    }
+    const char* newer = R"({"updatedAt":42,"drawings":[]})";
+    const ApiResult<JsonElement> copy = ReadChangeResult(Change::DrawingsPut, Answered(409, newer));
+    EXPECT_FALSE(copy.OutcomeUnknown());
+    EXPECT_EQ(copy.Status(), 409);
+    EXPECT_EQ(copy.ErrorBody(), QString::fromLatin1(newer));
+}
+
+namespace {
+
+// A press and its done answer as the server writes them, for every row whose answer names the press: the answer
+// holds each value the press sent once, so that changing it there makes an answer that names another change.
+struct EchoCase {
+    Change change;
+    const char* sent;     // the press's body
+    const char* answer;
+};
+const EchoCase EchoCases[] = {
+    {Change::OrderPlace, R"({"symbol":"EURUSD","side":"BUY","type":"MARKET","volume":"0.01","price":"1.085","idempotencyKey":"k-1"})",
+     R"({"order":{"id":"o-1","side":"BUY","volume":0.01,"status":"FILLED","idempotencyKey":"k-1","symbol":{"name":"EURUSD"}},"position":{"id":"p-1"}})"},
+    {Change::PositionModify, R"({"slPrice":"1.07"})", R"({"position":{"id":"id-7","slPrice":1.07}})"},
+    {Change::OrderModify, R"({"price":"1.06"})", R"({"ok":true,"order":{"id":"id-7","status":"PENDING","price":1.06}})"},
+    {Change::PositionClose, R"({"volume":"0.03"})",
+     R"({"queued":false,"position":{"id":"id-7","status":"OPEN"},"transaction":{"id":"d-1","closeVolume":0.03},"balance":"5.00"})"},
+    {Change::PositionCloseGateway, R"({"closePrice":"1.08","idempotencyKey":"k-2"})", R"({"queued":false,"position":{"id":"id-7","status":"CLOSED"}})"},
+    {Change::CloseBulk, R"({"scope":"ALL","positionIds":["p-a","p-b"]})",
+     R"({"requested":2,"successful":2,"results":[{"positionId":"p-a","closed":true},{"positionId":"p-b","closed":true}]})"},
+    {Change::CloseBulkGateway, R"({"scope":"ALL","positionIds":["p-a"]})", R"({"requested":1,"results":[{"positionId":"p-a","closed":true}]})"},
+    {Change::ModifyBulk, R"({"positionIds":["p-a","p-b"],"slPrice":"1.07"})",
+     R"({"requested":2,"modified":2,"results":[{"positionId":"p-a","ok":true},{"positionId":"p-b","ok":true}]})"},
+    {Change::OrderCancel, "", R"({"ok":true,"order":{"id":"id-7","status":"CANCELLED"}})"},
+    {Change::OrderFill, R"({"price":"1.07"})", R"({"order":{"id":"id-7","status":"FILLED"},"position":{"id":"p-1"}})"},
+    {Change::RequoteAnswer, R"({"accept":true})", R"({"order":{"id":"id-7","status":"FILLED"}})"},
+    {Change::FundsDecision, R"({"action":"APPROVE","note":"n"})", R"({"id":"id-7","status":"COMPLETED","marked":false})"},
+    {Change::BalanceAdjustmentReview, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
+    {Change::ActionRequestReview, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
+    {Change::DealingDecision, R"({"action":"ACCEPT"})", R"({"status":"FILLED","order":{"id":"id-7"}})"},
+    {Change::StaffOrderCancel, R"({"reason":"r"})", R"({"order":{"id":"id-7","status":"CANCELLED"}})"},
+    {Change::StaffPositionOpen, R"({"accountId":"5001","symbolId":"eurusd","side":"BUY","volume":"0.04"})",
+     R"({"order":{"id":"o-1","side":"BUY","volume":0.04}})"},
+    {Change::StaffAccountOrder, R"({"symbolId":"eurusd","side":"SELL","type":"LIMIT","volume":"0.05","price":"1.2"})",
+     R"({"order":{"id":"o-1","side":"SELL","volume":0.05}})"},
+    {Change::StaffManualPosition, R"({"symbolId":"eurusd","side":"BUY","volume":"0.06","openPrice":"1.1"})",
+     R"({"position":{"id":"p-1","side":"BUY","volume":0.06}})"},
+    {Change::StaffPositionModify, R"({"slPrice":"0.5"})", R"({"position":{"id":"id-7"}})"},
+    {Change::StaffPositionClose, R"({"volume":"0.02"})", R"({"position":{"id":"id-7"},"transaction":{"closeVolume":0.02}})"},
+};
+
+// What the press sent of one echoed member, as it stands in the answer's text.
+QString SentValue(const Echoed& echo, const SentChange& sent) {
+    if (echo.Sent[0] == '{')
+        return QStringLiteral("id-7");
+    const JsonElement v = sent.Body.Get(QString::fromLatin1(echo.Sent));
+    if (v.IsArray())
+        return v.Items().value(0).String();
+    return v.IsString() ? v.String() : v.RawNumber();
+}
+
+}  // namespace
+
+// Every row whose answer names its press is compared with what the press sent: the same answer with any one of those
+// values changed names another change, and is neither done nor refused.
+TEST(ChangeTable, AnAnswerThatNamesAnotherChangeIsUnknownOnEveryRowThatNamesItsPress) {
+    QSet<Change> covered;
+    for (const EchoCase& c : EchoCases) {
+        const ChangeRow& row = RowOf(c.change);
+        SCOPED_TRACE(row.Name);
+        covered.insert(c.change);
+        const SentChange sent{PathOf(row), *c.sent ? Parsed(c.sent) : JsonElement()};
+        ASSERT_EQ(ReadChange(c.change, Answered(200, c.answer), &sent), Told::Done);
+        for (const Echoed& echo : row.Echoes) {
+            SCOPED_TRACE(echo.Answer);
+            const QString value = SentValue(echo, sent);
+            if (value.isEmpty())
+                continue;
+            QString other = QString::fromLatin1(c.answer);
+            // A number's text and an id are both changed by a digit more: 0.01 → 0.019, "k-1" → "k-19".
+            const QString quoted = echo.Is == Echoed::Kind::Number ? value : u'"' + value + u'"';
+            const QString changed = echo.Is == Echoed::Kind::Number ? value + u'9' : u'"' + value + QStringLiteral("9\"");
+            ASSERT_TRUE(other.contains(quoted)) << qPrintable(quoted);
+            other.replace(quoted, changed);
+            const ApiResult<JsonElement> answer = Answered(200, other.toUtf8().constData());
+            EXPECT_EQ(ReadChange(c.change, answer, &sent), Told::Unknown) << qPrintable(other);
+            EXPECT_TRUE(ReadChangeResult(c.change, answer, &sent).OutcomeUnknown());
+            // Without the press there is nothing to compare.
+            EXPECT_EQ(ReadChange(c.change, answer), Told::Done);
+        }
+    }
+    for (const ChangeRow& row : ChangeTable())
+        EXPECT_EQ(covered.contains(row.Id), !row.Echoes.isEmpty()) << row.Name << ": no case shows what its answer names";
+
+    const auto told = [](Change change, const char* sent, const char* answer, const QString& path = QStringLiteral("/api/trade/orders")) {
+        const SentChange s{path, Parsed(sent)};
+        return ReadChange(change, Answered(200, answer), &s);
+    };
+    const char* order = R"({"symbol":"EURUSD","side":"BUY","volume":"0.02","idempotencyKey":"k-1"})";
+    // The order's answer must carry its key; letter case of a word and a number's form do not matter.
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"order":{"id":"o-1","status":"FILLED"},"position":{"id":"p-1"}})"), Told::Unknown);
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"position":{"id":"p-1"}})"), Told::Unknown);
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"id":"o-1","idempotencyKey":"k-1"})"), Told::Done);
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"order":{"id":"o-1","idempotencyKey":"k-1","side":"buy","volume":"2e-2","symbol":"eurusd"}})"),
+              Told::Done);
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"order":{"id":"o-1","idempotencyKey":"k-1","volume":"x"}})"), Told::Unknown);
+    EXPECT_EQ(told(Change::OrderPlace, order, R"({"order":{"id":"o-1","idempotencyKey":"k-1","side":{"x":1}}})"), Told::Unknown);
+    // A whole close sends no volume; a bulk close of a scope names no positions: nothing of those is compared.
+    EXPECT_EQ(told(Change::PositionClose, "{}", R"({"position":{"id":"p-1"},"transaction":{"closeVolume":0.05}})",
+                   QStringLiteral("/api/trade/positions/p-1/close")),
+              Told::Done);
+    EXPECT_EQ(told(Change::CloseBulk, R"({"scope":"ALL"})", R"({"requested":1,"results":[{"positionId":"p-z"}]})",
+                   QStringLiteral("/api/trade/positions/close-bulk")),
+              Told::Done);
+    // An escaped id in the path is compared as sent.
+    EXPECT_EQ(told(Change::OrderCancel, "{}", R"({"order":{"id":"a/b c","status":"CANCELLED"}})", QStringLiteral("/api/trade/orders/a%2Fb%20c")),
+              Told::Done);
+    // Which rows can tell a copy of another press's answer from their own.
+    EXPECT_TRUE(AnswerNamesThePress(RowOf(Change::OrderPlace)));
+    EXPECT_TRUE(AnswerNamesThePress(RowOf(Change::PositionClose)));
+    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::OrderPlaceGateway)));
+    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::BalanceAdjust)));
+    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::CloseBulk)));
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -34,7 +35,7 @@ struct ChangeFault {
     // Whether the server carries the change out under the first fault.
     bool Acts = false;
     // A copy of the route's answer to another press: only a row whose answer names the press can tell it from its
-    // own (api::AnswerNamesThePress), so only those rows meet it.
+    // own (AnswerNamesThePress), so only those rows meet it.
     bool NeedsNamedPress = false;
 };
 
@@ -183,9 +184,14 @@ inline void ExpectEveryMoneyRowDriven(const ChangeMatrix& matrix, Family family)
 inline bool FullMatrix() { return qEnvironmentVariableIntValue("ONDEL_SOAK") == 1; }
 // The faults a row meets: all of them in the full run; otherwise perRow of them, drawn with the row's own seed
 // (printed, and set by ONDEL_MATRIX_SEED) so that a failure can be run again.
+// Whether the row's done answer always names the press (a required echo, or the id in its path), so that a copy of
+// an answer to another press can be told from it. Where it does not, only a look-up could tell.
+inline bool AnswerNamesThePress(const api::ChangeRow& row) {
+    return std::any_of(row.Echoes.cbegin(), row.Echoes.cend(), [](const api::Echoed& e) { return e.Required || e.Sent[0] == '{'; });
+}
 // Whether a row meets the fault at all.
 inline bool FaultApplies(int fault, api::Change call) {
-    return !ChangeFaults[fault].NeedsNamedPress || api::AnswerNamesThePress(api::RowOf(call));
+    return !ChangeFaults[fault].NeedsNamedPress || AnswerNamesThePress(api::RowOf(call));
 }
 inline QList<int> FaultsFor(api::Change call, int perRow) {
     QList<int> all;

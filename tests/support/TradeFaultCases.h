@@ -92,12 +92,12 @@ inline constexpr FaultCase TradeFaults[] = {
     {"REST empty order before acting", ONDEL_UNAVAILABLE, R"(,"body":{"order":{}})"},
     {"REST empty 200 before acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":"")", ONDEL_ROWS_WITHOUT_IDS},
     {"REST {} after acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":{},"act":"after")", ONDEL_ROWS_WITHOUT_IDS},
-    // Done answers that name another change, nothing done, and a bare conflict or rate limit after acting.
+    // Done answers that name another change, nothing done, and a bare conflict or rate limit after acting. (The
+    // gateway's order answer names nothing of its press, so a copy of its last answer cannot be told from it.)
     {"REST another order's answer", ONDEL_UNAVAILABLE, R"(,"body":)" ONDEL_OTHER_ORDER},
     {"REST another position's close", ONDEL_UNAVAILABLE, R"(,"body":)" ONDEL_OTHER_CLOSE},
     {"REST the route's last answer again", ONDEL_UNAVAILABLE, R"(,"previous":true)"},
     {"gateway another position's close", R"(,"body":)" ONDEL_OTHER_CLOSE, nullptr},
-    {"gateway the route's last answer again", R"(,"previous":true)", nullptr},
     {"REST bare 409 after acting", ONDEL_UNAVAILABLE, R"(,"status":409,"act":"after")"},
     {"REST bare 429 after acting", ONDEL_UNAVAILABLE, R"(,"status":429,"act":"after")"},
     {"gateway bare 409 after acting", R"(,"status":409,"act":"after")", nullptr},

@@ -651,10 +651,6 @@ bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChang
     return true;
 }
 
-bool AnswerNamesThePress(const ChangeRow& row) {
-    return std::any_of(row.Echoes.cbegin(), row.Echoes.cend(), [](const Echoed& e) { return e.Required || e.Sent[0] == '{'; });
-}
-
 bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
     if (!answer.IsObject())
         return false;

@@ -161,9 +161,6 @@ bool NamesRefusal(const QString& body, const QString& error);
 bool CarriesAll(const ChangeRow& row, const io::JsonElement& answer);
 // Whether every member of the answer that the row compares names what the press sent.
 bool EchoesSent(const ChangeRow& row, const io::JsonElement& answer, const SentChange& sent);
-// Whether the row's done answer always names the press (a required echo, or the id in its path), so that a copy of
-// an answer to another press can be told from it. Where it does not, only a look-up could tell.
-bool AnswerNamesThePress(const ChangeRow& row);
 
 // A look-up's list: under listKey (or the answer itself when it is a list), every row an object that carries
 // idMember as a text that is not empty. Anything else settles nothing: none.

@@ -300,7 +300,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             return QStringLiteral("none");
         ++faulted;
         const auto [path, method] = Route(c);
-        const std::optional<Change> call = ondel::api::ChangeOfRequest(QLatin1String(method), path);
+        const std::optional<Change> call = ondel::api::ChangeOfRequest(QString::fromLatin1(method), path);
         int pick = int(random.bounded(ChangeFaultCount));
         while (call && !FaultApplies(pick, *call))
             pick = int(random.bounded(ChangeFaultCount));

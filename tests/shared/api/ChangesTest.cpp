@@ -1,4 +1,5 @@
 #include "shared/api/Changes.h"
+#include "support/ChangeMatrix.h"
 
 #include <QSet>
 
@@ -334,9 +335,9 @@ TEST(ChangeTable, AnAnswerThatNamesAnotherChangeIsUnknownOnEveryRowThatNamesItsP
     EXPECT_EQ(told(Change::OrderCancel, "{}", R"({"order":{"id":"a/b c","status":"CANCELLED"}})", QStringLiteral("/api/trade/orders/a%2Fb%20c")),
               Told::Done);
     // Which rows can tell a copy of another press's answer from their own.
-    EXPECT_TRUE(AnswerNamesThePress(RowOf(Change::OrderPlace)));
-    EXPECT_TRUE(AnswerNamesThePress(RowOf(Change::PositionClose)));
-    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::OrderPlaceGateway)));
-    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::BalanceAdjust)));
-    EXPECT_FALSE(AnswerNamesThePress(RowOf(Change::CloseBulk)));
+    EXPECT_TRUE(ondel::test::AnswerNamesThePress(RowOf(Change::OrderPlace)));
+    EXPECT_TRUE(ondel::test::AnswerNamesThePress(RowOf(Change::PositionClose)));
+    EXPECT_FALSE(ondel::test::AnswerNamesThePress(RowOf(Change::OrderPlaceGateway)));
+    EXPECT_FALSE(ondel::test::AnswerNamesThePress(RowOf(Change::BalanceAdjust)));
+    EXPECT_FALSE(ondel::test::AnswerNamesThePress(RowOf(Change::CloseBulk)));
 }

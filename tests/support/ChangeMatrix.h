@@ -46,7 +46,8 @@ struct ChangeFault {
     R"("idempotencyKey":"key-of-an-older-press","symbol":{"name":"EURUSD","digits":5}},)"                                      \
     R"("position":{"id":"pos-elsewhere","side":"BUY","volume":0.02,"openPrice":1.085,"status":"OPEN"}})"
 #define ONDEL_OTHER_CLOSE                                                                                                         \
-    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"status":"CLOSED","closePrice":1.085},)"     \
+    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"openPrice":1.084,"status":"CLOSED",)"   \
+    R"("closePrice":1.085,"symbol":{"name":"EURUSD","digits":5}},)"                                                            \
     R"("transaction":{"id":"deal-elsewhere","closeVolume":0.01,"closePrice":1.085},"balance":"100000.00"})"
 inline constexpr ChangeFault ChangeFaults[] = {
     {"answer lost after acting", R"(,"drop":"after")", nullptr, true},

@@ -81,9 +81,11 @@ const QList<Echoed> OrderIdEcho{{"order.id", "{1}"}};
 const QList<Echoed> PositionIdEcho{{"position.id|id", "{1}"}};
 const QList<Echoed> CloseEcho{{"position.id|position_id|positionId", "{1}"}, {"transaction.closeVolume", "volume", Echo::Number}};
 const QList<Echoed> ItemIdEcho{{"id", "{1}"}};
-// A staff order or position: its side and volume.
+// A staff order or position: its side and volume; a booked position its open price.
 const QList<Echoed> StaffOrderEcho{{"order.side", "side", Echo::Word}, {"order.volume", "volume", Echo::Number}};
-const QList<Echoed> StaffManualEcho{{"position.side", "side", Echo::Word}, {"position.volume", "volume", Echo::Number}};
+const QList<Echoed> StaffManualEcho{{"position.side", "side", Echo::Word},
+                                    {"position.volume", "volume", Echo::Number},
+                                    {"position.openPrice", "openPrice", Echo::Number}};
 
 std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
     using C = Change;
@@ -102,7 +104,8 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::FundsDecision, ItemIdEcho},
         {C::BalanceAdjustmentReview, ItemIdEcho},
         {C::ActionRequestReview, ItemIdEcho},
-        {C::DealingDecision, OrderIdEcho},
+        // A requote answers with the order as offered, its id at the top.
+        {C::DealingDecision, {{"order.id|id", "{1}"}}},
         {C::StaffOrderCancel, OrderIdEcho},
         {C::StaffPositionOpen, StaffOrderEcho},
         {C::StaffAccountOrder, StaffOrderEcho},

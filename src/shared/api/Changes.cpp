@@ -515,7 +515,7 @@ bool HeldOrBooked(const ChangeRow& row, const ApiResult<JsonElement>& r) {
 }
 
 // The press's id at the row's index-th "{}" segment (1 the first), as sent before escaping; empty when none.
-QString SentId(const ChangeRow& row, QStringView path, int index) {
+QString EchoSentId(const ChangeRow& row, QStringView path, int index) {
     const qsizetype query = path.indexOf(u'?');
     const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
     const QString pattern = QString::fromLatin1(row.Path);
@@ -528,7 +528,7 @@ QString SentId(const ChangeRow& row, QStringView path, int index) {
 }
 
 // What a JSON value reads as in a comparison: a text, or a number as written.
-std::optional<QString> TextOf(const JsonElement& e) {
+std::optional<QString> EchoText(const JsonElement& e) {
     if (e.IsString())
         return e.String();
     if (e.IsNumber())
@@ -536,8 +536,8 @@ std::optional<QString> TextOf(const JsonElement& e) {
     return std::nullopt;
 }
 
-bool Same(const JsonElement& answer, const QString& sent, Echoed::Kind kind) {
-    const std::optional<QString> text = TextOf(answer);
+bool EchoSame(const JsonElement& answer, const QString& sent, Echoed::Kind kind) {
+    const std::optional<QString> text = EchoText(answer);
     if (!text)
         return false;
     switch (kind) {
@@ -616,7 +616,7 @@ bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChang
         QStringList wanted;   // one text, or a list's items
         bool list = false;
         if (from.startsWith(u'{')) {
-            const QString id = SentId(row, sent.Path, from.mid(1, from.size() - 2).toInt());
+            const QString id = EchoSentId(row, sent.Path, from.mid(1, from.size() - 2).toInt());
             if (id.isEmpty())
                 continue;
             wanted.append(id);
@@ -625,9 +625,9 @@ bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChang
             if (value.IsArray()) {
                 list = true;
                 for (const JsonElement& item : value.Items())
-                    if (const std::optional<QString> text = TextOf(item))
+                    if (const std::optional<QString> text = EchoText(item))
                         wanted.append(*text);
-            } else if (const std::optional<QString> text = TextOf(value)) {
+            } else if (const std::optional<QString> text = EchoText(value)) {
                 wanted.append(*text);
             } else {
                 continue;   // the press sent nothing to compare
@@ -636,7 +636,7 @@ bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChang
         const auto fits = [&](const JsonElement& member) {
             if (Absent(member))
                 return !echo.Required;
-            return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return Same(member, w, echo.Is); });
+            return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return EchoSame(member, w, echo.Is); });
         };
         const QString path = QString::fromLatin1(echo.Answer);
         const qsizetype rows = path.indexOf(QStringLiteral("[]."));

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 using ondel::io::JsonElement;
@@ -391,7 +392,7 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
         return refuse(400, "INVALID_SLTP", QStringLiteral("%1 is not a price above zero").arg(QLatin1String(tpName)));
 
     Order o;
-    o.Id = QStringLiteral("ord-%1").arg(_nextId++);
+    o.Id = NextOrderId.isEmpty() ? QStringLiteral("ord-%1").arg(_nextId++) : std::exchange(NextOrderId, QString());
     o.Ticket = _nextTicket++;
     o.Account = account;
     o.Symbol = s->Name;

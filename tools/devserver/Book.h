@@ -109,6 +109,8 @@ public:
 
     // Answers of the trader routes; origin is the caller's x-client-instance.
     Reply PlaceOrder(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
+    // The id the next order placed takes instead of a new one (a desk's fill of a queued entry names that entry).
+    QString NextOrderId;
     Reply GatewayOpen(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
     Reply ListOrders(const QString& account, bool all) const;
     Reply ModifyOrder(const QString& account, const QString& id, const ondel::io::JsonElement& body, const QString& origin);

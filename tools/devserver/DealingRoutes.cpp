@@ -65,7 +65,10 @@ Reply DealingFill(Broker& broker, const StaffOps::QueuedOrder& o) {
     w.BeginObject().Key("idempotencyKey").String(RandomToken(12)).Key("symbol").String(o.Symbol);
     w.Key("side").String(o.IsBuy ? "BUY" : "SELL").Key("type").String("MARKET");
     w.Key("volume").String(QString::number(o.Volume, 'f', 2)).Key("source").String("DEALER").EndObject();
+    // The answer names the order decided: the filled order takes the queued entry's id.
+    broker.Book->NextOrderId = o.Id;
     const Reply r = broker.Book->PlaceOrder(o.Account, ondel::io::ParseJson(w.Take()), QString());
+    broker.Book->NextOrderId.clear();
     if (r.Status == 200)
         StaffOps::Of(broker).AddFeed(o.Account, QStringLiteral("FILLED"), o.Symbol, o.IsBuy, o.Volume);
     return r;

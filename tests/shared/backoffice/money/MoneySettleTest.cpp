@@ -48,7 +48,9 @@ TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverT
     auto c = broker->Staff(QStringLiteral("admin2"));
     auto reviewer = broker->Staff(QStringLiteral("admin"));
     const QString bodies[] = {R"("body":{})", R"("body":{"ok":true})", R"("body":{"pending":false})", R"("body":{"status":"COMPLETED"})",
-                              R"("body":{"status":"APPROVED"})", R"("body":{"id":"other","status":"PENDING","marked":false})"};
+                              R"("body":{"status":"APPROVED"})", R"("body":{"id":"other","status":"PENDING","marked":false})",
+                              // another request's decision
+                              R"("body":{"id":"other","status":"APPROVED","marked":false})"};
     for (const QString& body : bodies) {
         SCOPED_TRACE(body.toStdString());
         MoneyOnce once(0);
@@ -149,6 +151,29 @@ TEST_F(MoneySettleTest, AReviewerWhoLosesTheRaceIsToldSomeoneElseReviewedIt) {
     ASSERT_EQ(Await(MoneyDecisions::DecideAsync(*first.Office, theirs, deposit, "APPROVE", "")).Outcome, Kind::Done);
     EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*second.Office, mine, deposit, "REJECT", "")),
               (MoneyRun{Kind::Overtaken, "COMPLETED", MoneyDecisions::ReviewedMeanwhile, {}}));
+}
+
+// A decision or review answered with a bare 409 or 429 after the server acted names no refusal: the item is read, and
+// the press is told what the server holds, decided once.
+TEST_F(MoneySettleTest, ABare409Or429AfterADecisionOrReviewIsNeverToldRefused) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    for (const char* bare : {R"("status":409,"act":"after")", R"("status":429,"act":"after")"}) {
+        SCOPED_TRACE(bare);
+        MoneyOnce once(0);
+        const QString deposit = Deposit();
+        const double before = StaffBalance(*c.Office, QStringLiteral("5001"));
+        ASSERT_EQ(Fault(*broker, FundsActions, "PATCH", bare), 200);
+        EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", "")), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 7);
+        ClearFaults(*broker);
+
+        const QString held = HeldAdjustment(*c.Office, QString::fromLatin1(bare));
+        ASSERT_EQ(Fault(*broker, Reviews, "POST", bare), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held, true, "ok")), (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 907);
+        ClearFaults(*broker);
+    }
 }
 
 // A booking answered, before the server acted, with an object that does not carry the amount after it is never told

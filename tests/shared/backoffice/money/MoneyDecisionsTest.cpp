@@ -1,5 +1,7 @@
 #include "MoneySuite.h"
 
+#include "shared/backoffice/accounts/ClientPage.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -351,6 +353,50 @@ TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
     EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(credit.Sends(*broker), 2);   // the press and the other change
     EXPECT_EQ(credit.Moved(*c.Office), before + Exact("46.50"));
+}
+
+// Credit given and taken back through the credit button, at once or after a second staff member's approval, reads
+// in the staff ledger as "Credit added" and "Credit removed", and in the funds history as its own kind: never as
+// credit the account used.
+TEST_F(MoneyDecisionsTest, CreditGivenAndTakenBackReadsAsSuchInTheLedger) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    const struct {
+        const char* Amount;
+        bool Held;   // above the auto-approval limit: approved by the reviewer
+        const char* Type;
+        const char* Label;
+        const char* Tone;
+    } cases[] = {
+        {"40", false, "CREDIT_IN", "Credit added", "up"},
+        {"-15", false, "CREDIT_OUT", "Credit removed", "dn"},
+        {"900", true, "CREDIT_IN", "Credit added", "up"},
+        {"-600", true, "CREDIT_OUT", "Credit removed", "dn"},
+    };
+    const MoneyButton credit = OpenMoneyButtons(*broker, 5850)[1];
+    MoneyOnce once(0), reviews(0);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Amount);
+        const QString note = QStringLiteral("credit %1").arg(QString::fromLatin1(k.Amount));
+        const MoneyRun told = Await(credit.Press(*c.Office, once, k.Amount, note, {}));
+        ASSERT_EQ(told.Outcome, Kind::Done) << told.Error.toStdString();
+        if (k.Held) {
+            ASSERT_EQ(told.Status, "PENDING");
+            ASSERT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, reviews, told.RequestId, true, "ok")).Outcome, Kind::Done);
+        }
+        const auto ledger = Await(c.Office->FetchAccountActivityAsync(credit.Account));
+        ASSERT_TRUE(ledger.Ok()) << ledger.Error().toStdString();
+        const auto line = std::find_if(ledger.Value().cbegin(), ledger.Value().cend(),
+                                       [&](const backoffice::AccountTimelineRow& r) { return r.Note == note; });
+        ASSERT_NE(line, ledger.Value().cend());
+        EXPECT_EQ(line->TxType, k.Type);
+        EXPECT_EQ(backoffice::ClientPage::LedgerType(line->TxType, line->Amount.toDouble()),
+                  std::make_pair(QString::fromLatin1(k.Label), QString::fromLatin1(k.Tone)));
+        const auto history = Await(c.Office->FetchFundsHistoryAsync(credit.Account));
+        ASSERT_TRUE(history.Ok()) << history.Error().toStdString();
+        ASSERT_FALSE(history.Value().Rows.isEmpty());
+        EXPECT_EQ(history.Value().Rows.constLast().Type, k.Type);
+    }
 }
 
 // The longest of the lists a press of the button reads to settle it, as the server holds them now.

@@ -185,6 +185,14 @@ QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press)
     co_return MoneyRun{MoneyRun::Kind::Refused, {}, sent.NotSent() ? sent.Error() : ServerRefusal::From(sent).Message, {}};
 }
 
+// A press that ends without sending its change and without finding it booked: a click right after it is not the
+// second click of a press that sent, but a press of its own.
+MoneyRun MoneyNothingSent(MoneyOnce& once, const QString& key, MoneyRun run) {
+    if (const auto pressed = once.Pressed.find(key); pressed != once.Pressed.end())
+        pressed->NothingSent = true;
+    return run;
+}
+
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
 // the answer told nothing.
 QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
@@ -193,21 +201,24 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
         const MoneyLost earlier = *lost;
         const auto now = co_await MoneySeeAsync(client, earlier.Press, staff);
         if (!now)
-            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+            co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         once.Kept.remove(key);
         if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
-            if (MoneySamePress(earlier.Press, press) || shown->Outcome != MoneyRun::Kind::Done)
+            if (MoneySamePress(earlier.Press, press))
                 co_return *shown;
+            if (shown->Outcome != MoneyRun::Kind::Done)
+                co_return MoneyNothingSent(once, key, *shown);
             shown->Outcome = MoneyRun::Kind::Refused;
             shown->Error = MoneyDecisions::EarlierWentThrough;
-            co_return *shown;
+            co_return MoneyNothingSent(once, key, *shown);
         }
         // The server does not show it booked: it did not happen, and this press may send.
     }
     QString refusal;
     const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, staff, &refusal);
     if (!before)
-        co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}};
+        co_return MoneyNothingSent(once, key,
+                                   MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
     MoneyRun run = co_await MoneySendAsync(client, press);
     if (run.Outcome != MoneyRun::Kind::Unknown)
         co_return run;
@@ -218,21 +229,23 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
     co_return run;
 }
 
-// A press of the change pressed last on its key within the double-click interval: the same press.
+// A press of the change pressed last on its key within the double-click interval, by a press that is still on its
+// way or that sent: the same press.
 bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPress& press) {
     const auto last = once.Pressed.constFind(key);
-    return once.DoubleClickMs > 0 && last != once.Pressed.constEnd() && MoneySamePress(last->Press, press) &&
+    return once.DoubleClickMs > 0 && last != once.Pressed.constEnd() && !last->NothingSent && MoneySamePress(last->Press, press) &&
            !last->Since.hasExpired(once.DoubleClickMs);
 }
 
 // A press behind the guard of its key, one send at a time; settle carries it out.
 template <typename Settle>
 QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
-    // A double click is one press, whatever the first one was told: the second says it sent nothing.
+    // A double click is one press: the second says it sent nothing. A click after a press that sent nothing is a
+    // press of its own, which reads and may send.
     if (MoneyJustPressed(once, key, press))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
     if (!once.Sends.TryBegin(key))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}};
     MoneyOnce::Sent& pressed = once.Pressed[key];
     pressed = MoneyOnce::Sent{press, {}};
     pressed.Since.start();
@@ -362,7 +375,7 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         const QString asked = once.Undecided.value(key);
         const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
-            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+            co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
         if (seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(asked, *seen);

@@ -73,6 +73,8 @@ public:
     struct Sent {
         MoneyPress Press;
         QElapsedTimer Since;
+        // The press ended without sending, and without finding its change booked: a click after it is a press of its own.
+        bool NothingSent = false;
     };
     int DoubleClickMs;
     // The signed-in staff member as the server names requesters ("requestedByName"): a held request of a press's
@@ -103,6 +105,9 @@ public:
     static inline const QString RejectedMeanwhile = QStringLiteral("Rejected by another staff member on review: nothing was booked.");
     // A second press of the change just pressed, within the double-click interval: taken as that press.
     static inline const QString JustSent = JustSentText;
+    // A press while another of its account and kind (or the same one, after the double-click interval) is on its way.
+    static inline const QString StillSending =
+        QStringLiteral("The last change here is still on its way, so this one was not sent. Press again once it is answered.");
     // A decision or review on an item that another staff member decided first.
     static inline const QString ReviewedMeanwhile = QStringLiteral("Someone else reviewed it first, so this decision was not applied.");
     // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.

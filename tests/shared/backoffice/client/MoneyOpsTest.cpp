@@ -714,7 +714,7 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
     EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);

@@ -229,18 +229,58 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
                                       : k.OnSend.contains(u"drop") ? MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}
                                                                    : MoneyRun{Kind::Done, "COMPLETED", {}, {}};
             EXPECT_EQ(told, expected) << told.Error.toStdString();
-            EXPECT_EQ(second, (MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
-            const int sent = k.OnRead.isEmpty() ? 1 : 0;
-            EXPECT_EQ(button.Sends(*broker), sent);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "7.25" : "0"));
+            // After a first click that sent nothing, the second is a press of its own: it reads, and sends once.
+            const MoneyRun secondTold =
+                k.OnRead.isEmpty() ? MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}} : MoneyRun{Kind::Done, "COMPLETED", {}, {}};
+            EXPECT_EQ(second, secondTold) << second.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
             ClearFaults(*broker);
 
             // A second later: another change of the same amount, from a new form.
             QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
             const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
             EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
-            EXPECT_EQ(button.Sends(*broker), sent + 1);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "14.50" : "7.25"));
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+        }
+        first += 10;
+    }
+}
+
+// A press of the same account and kind while the last one is still on its way sends nothing and says why, whether it
+// is another change or the same one pressed again after the double-click interval; once the first is answered, a
+// press sends.
+TEST_F(MoneyDecisionsTest, APressWhileTheLastIsOnItsWaySaysWhyItWasNotSent) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const struct {
+        const char* Name;
+        int GapMs;
+        const char* Amount;   // of the second press
+    } cases[] = {
+        {"another change 200 ms after", 200, "8.50"},
+        {"the same change 500 ms after", 500, "7.25"},
+    };
+    int first = 5900;
+    for (const auto& k : cases) {
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once(400);
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("delayMs":900)"), 200);
+            broker->ClearRequests();
+            const QString key = QStringLiteral("way-%1").arg(first);
+            QCoro::Task<MoneyRun> pressed = button.Press(*c.Office, once, "7.25", "on its way", key);
+            QTest::qWait(k.GapMs);
+            const MoneyRun second = Await(button.Press(*c.Office, once, k.Amount, "on its way", key + QStringLiteral("-b")));
+            EXPECT_EQ(second, (MoneyRun{Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
+            EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+            EXPECT_EQ(button.Sends(*broker), 1);
+            ClearFaults(*broker);
+            const MoneyRun again = Await(button.Press(*c.Office, once, k.Amount, "on its way", key + QStringLiteral("-c")));
+            EXPECT_EQ(again, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << again.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25") + Exact(k.Amount));
         }
         first += 10;
     }

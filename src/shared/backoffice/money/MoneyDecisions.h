@@ -7,6 +7,7 @@
 #include "shared/core/ExactDecimal.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QHash>
@@ -46,10 +47,11 @@ struct MoneySeen {
     QHash<QString, Row> Rows;
 };
 
-// A press whose answer was lost, and what the server showed before it left.
+// A press whose answer was lost, what the server showed before it left, and when it left.
 struct MoneyLost {
     MoneyPress Press;
     MoneySeen Before;
+    QDateTime SentAt;
 };
 
 // The guard of the money buttons: one send in flight per account and kind, and a send whose outcome is unknown
@@ -77,9 +79,6 @@ public:
         bool NothingSent = false;
     };
     int DoubleClickMs;
-    // The signed-in staff member as the server names requesters ("requestedByName"): a held request of a press's
-    // amount and note is the press's own only when it names this member. Empty: no request is told as ours.
-    QString StaffName;
     QHash<QString, Sent> Pressed;
     // Decisions and reviews sent whose outcome is unknown, by item key: the action asked.
     QHash<QString, QString> Undecided;
@@ -113,7 +112,8 @@ public:
     // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.
     static inline const QString DecidedUnseen =
         QStringLiteral("It is no longer waiting, but the list does not show how it was decided. Nothing more was sent.");
-    // A booking like the press is on the account, but nothing the server shows tells whose it is.
+    // A booking like the press is on the account, but nothing the server shows tells whose it is (or it shows this
+    // staff member's booking more than once).
     static inline const QString NotTellable = QStringLiteral(
         "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
 

@@ -71,7 +71,7 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
             if (k.First == Kind::Overtaken) {
                 EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
                 EXPECT_EQ(button.Sends(*broker), 1);
-                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+                EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));   // held: the next press reads first
             } else {
                 EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
             }
@@ -237,8 +237,15 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
             ClearFaults(*broker);
 
-            // A second later: another change of the same amount, from a new form.
+            // A second later: another change of the same amount, from a new form. After a first press whose booking
+            // names no desk, that press reads first, tells what is on the account and sends nothing; the next books.
             QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
+            if (k.OnSend.contains(u"drop")) {
+                const MoneyRun held = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
+                EXPECT_EQ(held, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << held.Error.toStdString();
+                EXPECT_EQ(button.Sends(*broker), 1);
+                QTest::qWait(once.DoubleClickMs + 20);   // read, then pressed again
+            }
             const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
             EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
             EXPECT_EQ(button.Sends(*broker), 2);
@@ -289,7 +296,7 @@ TEST_F(MoneyDecisionsTest, APressWhileTheLastIsOnItsWaySaysWhyItWasNotSent) {
 // A change above the auto-approval limit waits for a second staff member. Answered with an object that says
 // nothing after the server held it, it is told held with its request, never COMPLETED; the money does not move.
 TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsRequest) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     const QString bodies[] = {R"("body":{},"act":"after")", R"("body":{"ok":true},"act":"after")",
                               R"("body":{"pending":"yes","requestId":7},"act":"after")", R"("body":{"pending":true},"act":"after")"};
     int first = 5700;
@@ -299,7 +306,6 @@ TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsReques
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(body.toStdString() + ", " + button.Name);
             MoneyOnce once;
-            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", body), 200);
             broker->ClearRequests();
@@ -324,7 +330,7 @@ TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsReques
 // A held change whose answer was lost, and the read after it too, is reviewed by another admin before the next press:
 // that press sends nothing and tells the review, approved and booked or rejected.
 TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     auto reviewer = broker->Staff(QStringLiteral("admin"));
     int first = 5760;
     for (const bool approve : {true, false}) {
@@ -333,7 +339,6 @@ TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(std::string(approve ? "approved, " : "rejected, ") + button.Name);
             MoneyOnce once(0);
-            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
             ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);   // the read before passes

@@ -40,8 +40,8 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
-    auto c = broker->Staff(QStringLiteral("admin2"));
-    auto other = broker->Staff(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
+    auto other = broker->SignedIn(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
     // Withdrawals and transfers have room for every press.
     for (const QString& account : {buttons[2].Account, buttons[4].Account})
@@ -117,8 +117,6 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         const bool twoDesks = k.OtherDesk && !button.OnItem();
         // Short enough that a person's second press, once told, is a press of its own; long enough for 40-150 ms.
         MoneyOnce once(200), desk(200);
-        once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
-        desk.StaffName = StaffBroker::Email(QStringLiteral("admin"));
         const core::ExactDecimal before = button.Moved(*c.Office);
         MoneyRun told;
         for (int press = 0; press < 6; ++press) {

@@ -322,8 +322,12 @@ TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
         const auto again = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
         EXPECT_EQ(Sent("POST", ClosePath), 1);
         const BulkCloseResult stillOpen{1, 0, 1, {{plan.Close[0].Id, DealingCloses::StillOpen}}};
-        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed", true}
-                                 : DealingCloses::Run{true, CloseShownPlan::Answered(plan, stillOpen), false}));
+        // Told as the earlier close's, and a position it left open as one to press again for.
+        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed" + DealingCloses::EarlierClose, true}
+                                 : DealingCloses::Run{true,
+                                                      CloseShownPlan::Answered(plan, stillOpen) + DealingCloses::EarlierClose +
+                                                          DealingCloses::PressAgainToClose.arg(1),
+                                                      false}));
         EXPECT_EQ(OpenOn(account).size(), closed ? 0 : 1);
         broker->Control("/dev/reset", "{}");
     }
@@ -456,7 +460,12 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
              i.Other = open.value(1).Id;
              return i;
          },
-         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminCloseByAsync(i.Position, i.Other))); },
+         [&](const Item& i) {
+             auto run = Await(DealingCloses::CloseByAsync(*dealer.Office, closes, i.Account, i.Position, i.Other));
+             if (run.Text == DealingCloses::LostUnread)
+                 run = Await(DealingCloses::CloseByAsync(*dealer.Office, closes, i.Account, i.Position, i.Other));
+             return run.Ok ? Told::Done : run.Text == DealingCloses::LostUnread ? Told::Unknown : Told::Refused;
+         },
          [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
         {C::StaffPositionOpen,
          [this] {

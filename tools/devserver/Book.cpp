@@ -825,7 +825,7 @@ Reply TradingBook::Transactions(const QString& account) const {
     for (auto it = _transactions.crbegin(); it != _transactions.crend(); ++it) {
         if (it->Account != account)
             continue;
-        w.BeginObject().Key("id").String(it->Id).Key("type").String(it->ShownType());
+        w.BeginObject().Key("id").String(it->Id).Key("type").String(it->Type);
         w.Key("amount").String(QString::number(it->Amount, 'f', 2)).Key("note").String(it->Note);
         w.Key("status").String("COMPLETED").Key("createdAt").String(IsoTime(it->CreatedMs)).EndObject();
     }

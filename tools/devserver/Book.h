@@ -73,14 +73,10 @@ struct Transaction {
     QString Note;
     qint64 CreatedMs = 0;
 
-    // Credit is not balance: a credit line changes the account's credit only, and every balance walked back
-    // from today's leaves it out.
-    bool MovesBalance() const { return Type != QLatin1String("CREDIT"); }
-    // Credit is booked as one signed type; what is shown names its direction.
-    QString ShownType() const {
-        if (!MovesBalance())
-            return Amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
-        return Type;
+    // Credit is not balance: a credit line (given "CREDIT_IN", taken back "CREDIT_OUT", used "CREDIT") changes the
+    // account's credit only, and every balance walked back from today's leaves it out.
+    bool MovesBalance() const {
+        return Type != QLatin1String("CREDIT") && Type != QLatin1String("CREDIT_IN") && Type != QLatin1String("CREDIT_OUT");
     }
 };
 

@@ -49,9 +49,11 @@ std::optional<Reply> AccountOpsCreditRefusal(Broker& broker, const Account& a, d
 
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
-    // A credit removal larger than the credit was refused before this.
+    // A credit removal larger than the credit was refused before this. Credit given and taken back are lines of
+    // their own kinds: "CREDIT" is credit the account used.
     const bool credit = kind == QLatin1String("CREDIT");
-    broker.Book->AddTransaction(a.Number, credit ? kind : QStringLiteral("ADJUSTMENT"), amount, note);
+    const QString type = !credit ? QStringLiteral("ADJUSTMENT") : amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
+    broker.Book->AddTransaction(a.Number, type, amount, note);
     return ClientMoney(credit ? a.Credit : a.Balance, a.Currency);
 }
 
@@ -120,7 +122,7 @@ Reply AccountOpsReviewMoney(Broker& broker, StaffCall& staff, bool approve) {
             if (r.Kind == QLatin1String("TRANSFER"))
                 MoneyTransferBook(broker, staff, *a, *broker.Accounts.Find(r.ToAccount), r.Amount, r.Note);
             else
-                AccountOpsApply(broker, *a, r.Kind == QLatin1String("CREDIT") ? r.Kind : QStringLiteral("ADJUSTMENT"), r.Amount, r.Note);
+                AccountOpsApply(broker, *a, r.Kind, r.Amount, r.Note);
         }
         return Reply::Json(AccountOpsMoneyRequestJson(broker, r));
     }

@@ -214,9 +214,10 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         if (!a || !amount)
             return Reply::Error(400, "INVALID_REQUEST", "account and amount are required");
         const QString type = call.Body["type"].String().isEmpty() ? QStringLiteral("DEPOSIT") : call.Body["type"].String();
-        // A "CREDIT" line moves the credit, any other the balance; one that is not a finite number would be written
-        // as null to every reader.
-        const double before = type == QLatin1String("CREDIT") ? a->Credit : a->Balance;
+        // A credit line ("CREDIT_IN", "CREDIT_OUT", "CREDIT") moves the credit, any other the balance; one that is
+        // not a finite number would be written as null to every reader.
+        const bool credit = type == QLatin1String("CREDIT") || type == QLatin1String("CREDIT_IN") || type == QLatin1String("CREDIT_OUT");
+        const double before = credit ? a->Credit : a->Balance;
         if (!std::isfinite(*amount) || !std::isfinite((before + *amount) * 100))
             return Reply::Error(400, "INVALID_AMOUNT", "amount must keep the balance and the credit finite numbers");
         broker.Book->AddTransaction(account, type, *amount, call.Body["note"].String());

@@ -360,7 +360,7 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     // Oldest first, as a ledger reads.
     for (qsizetype i = 0; i < mine.size(); ++i) {
         const Transaction& t = *mine[i];
-        const QString type = t.ShownType();
+        const QString type = t.Type;
         w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
         w.Key("amount").String(ClientMoney(t.Amount, a->Currency)).Key("balanceAfter").String(ClientMoney(afters[i], a->Currency));
         w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false);

@@ -1,7 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 
 #include "shared/api/Changes.h"
-#include "shared/backoffice/client/ChangeAnswer.h"
 #include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/StaffAmount.h"
@@ -207,10 +206,7 @@ BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accoun
     if (!checked.Ok())
         co_return RefusedLocally<MoneyChange>(checked.Error, 400);
     JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
-    const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool},
-                                                         {"requestId", ChangeAnswer::Kind::String},
-                                                         {afterKey.toLatin1().constData(), ChangeAnswer::Kind::String}});
+    const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());

@@ -115,6 +115,9 @@ public:
     BackOfficeClient& operator=(const BackOfficeClient&) = delete;
 
     api::ApiClient& Api() { return _api; }
+    // The staff member this client signed in as (its own sign-in's e-mail); empty before a sign-in and after a new one
+    // starts. The server names the author of a change by it.
+    const QString& SignedInEmail() const { return _signedInEmail; }
     // Conversion rates of back-office money, kept for the client's whole life.
     trading::FxRateBook& ManageFx() { return _fx; }
 
@@ -575,6 +578,8 @@ private:
 
     api::ApiClient& _api;
     trading::FxRateBook _fx;
+    QString _signedInEmail;
+    QString _pendingEmail;   // typed at a sign-in that waits for its second factor
     std::atomic<int> _nextCandleRequestId{0};
     GroupWrites _groupWrites;
 };

@@ -1,6 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 
-#include "shared/backoffice/client/ChangeAnswer.h"
 
 #include "shared/api/Changes.h"
 
@@ -69,8 +68,7 @@ BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString 
 BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestActionAsync(QString id, QString action, QString note,
                                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"note", note}};
-    const Result<Json> sent = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Decision(sent, {{"marked", ChangeAnswer::Kind::Bool}, {"status", ChangeAnswer::Kind::String}});
+    const Result<Json> r = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<std::pair<bool, QString>>(r, true);
     co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
@@ -99,8 +97,7 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
         co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, std::move(refusal)};
     StaffFundsSupport::ServerIs(_api.BaseUrl());
     JsonBody::Object body = req.Body();
-    const Result<Json> sent = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Entry(sent);
+    const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(
         r, [](const Result<Json>& ok) { return StaffFundsResult::FromJson(ok.Value(), ok.Status()); }));
 }
@@ -114,8 +111,7 @@ BackOfficeClient::Task<QList<TransferRow>> BackOfficeClient::FetchTransfersAsync
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount,
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
-    const Result<Json> sent = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
-    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
+    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
@@ -137,9 +133,8 @@ BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchB
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmentAsync(QString requestId, bool approve,
                                                                                        QString reviewNote, std::stop_token cancel) {
     JsonBody::Object body{{"reviewNote", reviewNote}};
-    const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
-                                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
-    co_return ChangeAnswer::Decision(sent);
+    co_return co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
+                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -17,6 +17,8 @@ const QString SessionsPath = QStringLiteral("/api/admin/sessions");
 BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QString email, QString password, bool remember,
                                                                               std::stop_token cancel) {
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
+    _signedInEmail.clear();
+    _pendingEmail.clear();
     // The server signed in to may be another one: whether it lacks the resend route is learnt afresh.
     ResendVerificationSupport::Reset();
     // Nor do its permission labels carry over: the list is loaded again from the server signed in to.
@@ -24,7 +26,12 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QS
     ClientPage::UseServer(_api.Host());
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
-    co_return ManageAnswers::Login(r, email);
+    Result<ManageLoginOutcome> outcome = ManageAnswers::Login(r, email);
+    if (outcome.Ok() && outcome.Value().RequiresTwoFactor)
+        _pendingEmail = email;
+    else if (outcome.Ok())
+        _signedInEmail = outcome.Value().Email;
+    co_return outcome;
 }
 
 BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageVerifyTwoFactorAsync(QString pendingToken, QString code,
@@ -34,9 +41,13 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageVerifyTwoFact
                           {isBackupCode ? QStringLiteral("backupCode") : QStringLiteral("code"), code},
                           {"remember", remember}};
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
+    _signedInEmail.clear();
     const Result<Json> r =
         co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login/verify-2fa"), std::move(body), cancel);
-    co_return ManageAnswers::Login(r, QString());
+    Result<ManageLoginOutcome> outcome = ManageAnswers::Login(r, QString());
+    if (outcome.Ok() && !outcome.Value().RequiresTwoFactor)
+        _signedInEmail = outcome.Value().Email.isEmpty() ? _pendingEmail : outcome.Value().Email;
+    co_return outcome;
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ManageForgotPasswordAsync(QString email, QString note,

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace ondel::backoffice {
@@ -85,9 +87,11 @@ namespace {
 
 // A press that reads first: a close kept unknown is settled by reading its positions before anything is sent. None
 // when nothing was kept, or the kept one was settled and this press is another close (it may send); else what this
-// press is told, nothing sent: the kept close told from the positions, or unread when they still cannot be read.
+// press is told, nothing sent: the kept close told from the positions as the earlier close's, with the positions this
+// press would close that are open now, or unread when they still cannot be read.
 QCoro::Task<std::optional<DealingCloseRun>> CloseSettledAsync(BackOfficeClient& client, CloseOnce& once, QString press,
-                                                              std::function<QString(const BulkCloseResult&)> told, QString unread) {
+                                                              std::function<QString(const BulkCloseResult&)> told, QString unread,
+                                                              std::function<bool(const ManagePosition&)> closes) {
     const auto kept = once.Kept.constFind(DealingCloses::Key);
     if (kept == once.Kept.constEnd())
         co_return std::nullopt;
@@ -98,8 +102,16 @@ QCoro::Task<std::optional<DealingCloseRun>> CloseSettledAsync(BackOfficeClient& 
     once.Kept.remove(DealingCloses::Key);
     if (lost.Press != press)
         co_return std::nullopt;
+    int openNow = 0;
+    for (const ManagePosition& p : *after)
+        openNow += closes(p) ? 1 : 0;
+    if (!lost.MeantKnown)
+        co_return DealingCloseRun{true, DealingCloses::EarlierUnknown.arg(openNow), false};
     const BulkCloseResult seen = CloseSeen(lost.Meant, *after);
-    co_return DealingCloseRun{true, told(seen), seen.Failed == 0};
+    QString text = told(seen) + DealingCloses::EarlierClose;
+    if (openNow > 0)
+        text += DealingCloses::PressAgainToClose.arg(openNow);
+    co_return DealingCloseRun{true, text, seen.Failed == 0 && openNow == 0};
 }
 
 // Ends a press: an unknown outcome is kept for the next press to read, one that acted is remembered for a double click.
@@ -122,8 +134,12 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
     if (!once.Sends.TryBegin(Key))
         co_return Run{};
     const auto told = [accountNumber, label](const BulkCloseResult& r) { return r.ShortMessage(accountNumber, label).first; };
-    if (const auto settled = co_await CloseSettledAsync(client, once, press, told, LostUnread)) {
-        CloseEnded(once, press, settled->Text != LostUnread, std::nullopt);
+    const auto closes = [accountId, scope, symbol](const ManagePosition& p) {
+        return (accountId.isEmpty() || p.AccountId == accountId) && InCloseScope(p, scope, symbol);
+    };
+    // A press that only read sent nothing: a click right after it is a press of its own.
+    if (const auto settled = co_await CloseSettledAsync(client, once, press, told, LostUnread, closes)) {
+        CloseEnded(once, press, false, std::nullopt);
         co_return *settled;
     }
     Run run;
@@ -151,8 +167,8 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
     } else {
         // Not known to have failed: it may well have closed them.
         run = {true, LostUnread, false};
-        if (before)
-            unknown = DealingCloseLost{press, meant, QStringList(accountId)};
+        // Kept also when the positions could not be read before it was sent: the next close reads them first.
+        unknown = DealingCloseLost{press, meant, QStringList(accountId), bool(before), {}};
     }
     CloseEnded(once, press, r.Ok() || (r.OutcomeUnknown() && run.Text != LostUnread), unknown);
     co_return run;
@@ -177,8 +193,10 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient&
         co_return Run{};
     const auto answered = [plan](const BulkCloseResult& r) { return CloseShownPlan::Answered(plan, r); };
     const QString unread = CloseShownPlan::FailedCall(plan, LostUnread);
-    if (const auto settled = co_await CloseSettledAsync(client, once, press, answered, unread)) {
-        CloseEnded(once, press, settled->Text != unread, std::nullopt);
+    const QSet<QString> shown(ids.cbegin(), ids.cend());
+    const auto closes = [shown](const ManagePosition& p) { return shown.contains(p.Id); };
+    if (const auto settled = co_await CloseSettledAsync(client, once, press, answered, unread, closes)) {
+        CloseEnded(once, press, false, std::nullopt);
         co_return *settled;
     }
     const auto r = co_await client.CloseShownPositionsAsync(ids);
@@ -199,6 +217,72 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient&
         }
     } else {
         run = {true, CloseShownPlan::FailedCall(plan, ServerRefusal::From(r).Message), false};
+    }
+    CloseEnded(once, press, r.Ok() || (r.OutcomeUnknown() && !unknown), unknown);
+    co_return run;
+}
+
+namespace {
+
+// Whether a close-by of the two positions was carried out, as the positions read now show: one of them gone, or
+// lower than it was before the send.
+bool CloseByCarried(const QString& positionId, const QString& oppositeId, const QHash<QString, double>& before,
+                    const QList<ManagePosition>& openNow) {
+    for (const QString& id : {positionId, oppositeId}) {
+        const auto p = std::find_if(openNow.cbegin(), openNow.cend(), [&id](const ManagePosition& x) { return x.Id == id; });
+        if (p == openNow.cend())
+            return true;
+        if (before.contains(id) && p->Volume < before.value(id) - 1e-9)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QCoro::Task<DealingCloses::Run> DealingCloses::CloseByAsync(BackOfficeClient& client, CloseOnce& once, QString accountId, QString positionId,
+                                                            QString oppositeId) {
+    const QString press = QStringLiteral("by\n%1\n%2").arg(positionId, oppositeId);
+    if (once.Repeated(Key, press))
+        co_return Run{false, JustSentText, false};
+    if (!once.Sends.TryBegin(Key))
+        co_return Run{};
+    if (const auto kept = once.Kept.constFind(Key); kept != once.Kept.constEnd()) {
+        const DealingCloseLost lost = *kept;
+        const auto now = co_await OpenNowAsync(client, lost.Accounts);
+        if (!now) {
+            CloseEnded(once, press, false, std::nullopt);
+            co_return Run{true, LostUnread, false};
+        }
+        once.Kept.remove(Key);
+        if (lost.Press == press && CloseByCarried(positionId, oppositeId, lost.Volumes, *now)) {
+            CloseEnded(once, press, false, std::nullopt);
+            co_return Run{true, CloseByDone + EarlierClose, true};
+        }
+        // Not carried out, or another close that the read settled: this press may send.
+    }
+    const auto before = co_await OpenNowAsync(client, QStringList(accountId));
+    QHash<QString, double> volumes;
+    if (before)
+        for (const ManagePosition& p : *before)
+            if (p.Id == positionId || p.Id == oppositeId)
+                volumes.insert(p.Id, p.Volume);
+    const auto r = co_await client.AdminCloseByAsync(positionId, oppositeId);
+    std::optional<QList<ManagePosition>> after;
+    if (!r.Ok() && r.OutcomeUnknown())
+        after = co_await OpenNowAsync(client, QStringList(accountId));
+    Run run;
+    std::optional<DealingCloseLost> unknown;
+    if (r.Ok()) {
+        run = {true, CloseByDone, true};
+    } else if (!r.OutcomeUnknown()) {
+        run = {true, QStringLiteral("Close by: FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
+    } else if (after) {
+        const bool carried = CloseByCarried(positionId, oppositeId, volumes, *after);
+        run = {true, carried ? CloseByDone : CloseByNotDone, carried};
+    } else {
+        run = {true, LostUnread, false};
+        unknown = DealingCloseLost{press, {positionId, oppositeId}, QStringList(accountId), true, volumes};
     }
     CloseEnded(once, press, r.Ok() || (r.OutcomeUnknown() && !unknown), unknown);
     co_return run;

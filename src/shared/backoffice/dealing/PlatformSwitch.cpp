@@ -4,6 +4,7 @@
 #include "shared/backoffice/dealing/Emergency.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -80,19 +81,39 @@ SwitchReread SwitchSymbolReread(BackOfficeClient& client, const QString& symbolI
     };
 }
 
-// A sign-out is shown by the incident the answer names; an answer that names none shows nothing.
-SwitchReread SwitchSignOutReread(BackOfficeClient& client) {
-    return [&client](const SwitchJson& answer) -> QCoro::Task<SwitchShown> {
+// The ids of the incident log as it is before a sign-out is sent; none when it cannot be read.
+QCoro::Task<std::optional<QSet<QString>>> SwitchIncidentIdsAsync(BackOfficeClient& client) {
+    const auto log = co_await client.FetchIncidentsAsync();
+    if (!log.Ok())
+        co_return std::nullopt;
+    QSet<QString> ids;
+    for (const IncidentRow& row : log.Value())
+        ids.insert(row.Id);
+    co_return ids;
+}
+
+// A sign-out is shown by the incident the answer names. One whose answer was lost is shown by a sign-out of every
+// client that this staff member started since the send (an incident the log did not hold before it); a log that
+// holds none shows it was not done. Without the log before the send, or the member's name, it shows nothing.
+SwitchReread SwitchSignOutReread(BackOfficeClient& client, std::optional<QSet<QString>> before) {
+    return [&client, before](const SwitchJson& answer) -> QCoro::Task<SwitchShown> {
         const QString incident = answer.Get(u"incidentId").String();
-        if (incident.isEmpty())
+        const QString me = client.SignedInEmail();
+        if (incident.isEmpty() && (!before || me.isEmpty()))
             co_return SwitchShown{};
         const auto log = co_await client.FetchIncidentsAsync();
         if (!log.Ok())
             co_return SwitchShown{};
-        bool listed = false;
+        if (!incident.isEmpty()) {
+            bool listed = false;
+            for (const IncidentRow& row : log.Value())
+                listed = listed || row.Id == incident;
+            co_return SwitchShown{listed, Step2Text::SignOutAllResult(answer)};
+        }
         for (const IncidentRow& row : log.Value())
-            listed = listed || row.Id == incident;
-        co_return SwitchShown{listed, Step2Text::SignOutAllResult(answer)};
+            if (!before->contains(row.Id) && row.Kind == PlatformSwitch::SignOutKind && row.StartedBy.compare(me, Qt::CaseInsensitive) == 0)
+                co_return SwitchShown{true, PlatformSwitch::SignedOutUncounted};
+        co_return SwitchShown{false, QString()};
     };
 }
 
@@ -129,7 +150,9 @@ QCoro::Task<PlatformSwitch::Run> PlatformSwitch::SymbolAsync(BackOfficeClient& c
 
 QCoro::Task<PlatformSwitch::Run> PlatformSwitch::SignOutAllAsync(BackOfficeClient& client, QString confirmation,
                                                                  std::optional<QString> reason) {
-    co_return co_await SwitchRunAsync(client.SignOutAllClientsAsync(confirmation, reason), SwitchSignOutReread(client), true);
+    // The log before the send, so that a lost answer is told by the incident it left, not by an earlier one.
+    const auto before = co_await SwitchIncidentIdsAsync(client);
+    co_return co_await SwitchRunAsync(client.SignOutAllClientsAsync(confirmation, reason), SwitchSignOutReread(client, before), true);
 }
 
 QCoro::Task<QString> PlatformSwitch::SignOutWordAsync(BackOfficeClient& client, QString brokerAddress) {

@@ -24,6 +24,11 @@ public:
     };
     static inline const QString NotShown = QStringLiteral("the server did not show the change");
     // The answer said nothing and the state could not be read again: the switch may or may not have moved.
+    // The incident a sign-out of every client leaves in the log.
+    static inline const QString SignOutKind = QStringLiteral("SIGN_OUT_CLIENTS");
+    // A sign-out whose answer was lost, shown by the incident log: done, but the answer's counts were lost with it.
+    static inline const QString SignedOutUncounted =
+        QStringLiteral("all clients signed out (the answer was lost, so how many is not known)");
     static inline const QString Unknown =
         QStringLiteral("Sent, but the answer was lost and the state could not be read again. Refresh it before switching again.");
 
@@ -34,8 +39,8 @@ public:
     static QCoro::Task<Run> GroupCloseOnlyAsync(BackOfficeClient& client, QString groupId, bool on, QString reason);
     // The id is the broker symbol's (a symbol id is taken too); worded "ENABLED" or "DISABLED" as re-read.
     static QCoro::Task<Run> SymbolAsync(BackOfficeClient& client, QString symbolId, bool enable);
-    // Now tells whether the incident log shows the sign-out the answer names (none when the answer names none);
-    // worded by the answer's counts.
+    // Now tells whether the incident log shows the sign-out the answer names, or after a lost answer one that this
+    // staff member started since the send (none when neither can be read); worded by the answer's counts.
     static QCoro::Task<Run> SignOutAllAsync(BackOfficeClient& client, QString confirmation, std::optional<QString> reason);
 
     // The word typed to confirm the sign-out of every client. With the shell's broker address it comes from

@@ -185,54 +185,155 @@ QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press)
     co_return MoneyRun{MoneyRun::Kind::Refused, {}, sent.NotSent() ? sent.Error() : ServerRefusal::From(sent).Message, {}};
 }
 
+// A press that ends without sending its change and without finding it booked: a click right after it is not the
+// second click of a press that sent, but a press of its own.
+MoneyRun MoneyNothingSent(MoneyOnce& once, const QString& key, MoneyRun run) {
+    if (const auto pressed = once.Pressed.find(key); pressed != once.Pressed.end())
+        pressed->NothingSent = true;
+    return run;
+}
+
+// The audit action the server writes for a booking of the press's kind, on the account the money leaves.
+QString MoneyAuditAction(const MoneyPress& press) {
+    if (press.Kind == MoneyDecisions::Adjustment)
+        return QStringLiteral("BALANCE_ADJUSTED");
+    if (press.Kind == MoneyDecisions::Credit)
+        return QStringLiteral("CREDIT_ADJUSTED");
+    if (press.Kind == MoneyDecisions::Transfer)
+        return QStringLiteral("TRANSFER_MADE");
+    if (press.Kind == u"DEPOSIT")
+        return QStringLiteral("DEPOSIT_RECORDED");
+    if (press.Kind == u"WITHDRAWAL")
+        return QStringLiteral("WITHDRAWAL_RECORDED");
+    return {};
+}
+
+// Who booked changes of the press's kind on its account since the send, as the audit log names them.
+struct MoneyAuthors {
+    int Mine = 0;
+    int Others = 0;
+};
+
+// None when the staff member is not known from the sign-in, or the log cannot be read whole since the send.
+QCoro::Task<std::optional<MoneyAuthors>> MoneyAuthorsAsync(BackOfficeClient& client, MoneyPress press, QDateTime since) {
+    const QString me = client.SignedInEmail();
+    const QString action = MoneyAuditAction(press);
+    if (me.isEmpty() || action.isEmpty() || !since.isValid())
+        co_return std::nullopt;
+    const auto log = co_await client.FetchAuditPageAsync({}, since.toString(Qt::ISODateWithMs), {}, {}, {});
+    if (!log.Ok() || log.Value().HasOlder || log.Truncated())
+        co_return std::nullopt;
+    MoneyAuthors authors;
+    for (const AuditEntry& e : log.Value().Rows) {
+        if (e.Action != action || e.Row.EntityType != u"ACCOUNT" || (e.Row.EntityId != press.AccountNumber && e.Row.EntityId != press.AccountId))
+            continue;
+        // An entry whose time cannot be read, or from before the send, leaves the log's word open.
+        const QDateTime at = QDateTime::fromString(e.CreatedAt, Qt::ISODateWithMs);
+        if (!at.isValid())
+            co_return std::nullopt;
+        if (at < since)
+            continue;
+        ++(MoneySameName(me, e.Row.ActorEmail) ? authors.Mine : authors.Others);
+    }
+    co_return authors;
+}
+
+// Bookings like the press that the server shows now and did not before, without naming whose they are.
+int MoneyFresh(const MoneySeen& before, const MoneySeen& now, QString* status) {
+    int fresh = now.Booked - before.Booked;
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
+        if (!before.Rows.contains(it.key()) && !it->Mine) {
+            ++fresh;
+            *status = it->Status;
+        }
+    return fresh;
+}
+
+// What the server shows of the press sent at sentAt, as MoneyShown, with the audit log's word on a booking that
+// names no author: one booked by this staff member alone since the send is this press's; none booked by this staff
+// member means the new bookings are other desks' and this press booked nothing (none); anything else stays
+// not tellable.
+QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen before, MoneySeen now,
+                                                    QDateTime sentAt) {
+    std::optional<MoneyRun> shown = MoneyShown(press, before, now);
+    if (!shown || shown->Error != MoneyDecisions::NotTellable)
+        co_return shown;
+    QString status;
+    const int fresh = MoneyFresh(before, now, &status);
+    const auto authors = co_await MoneyAuthorsAsync(client, press, sentAt);
+    if (!authors)
+        co_return shown;
+    if (authors->Mine == 0)
+        co_return std::nullopt;
+    if (authors->Mine == 1 && fresh >= authors->Others + 1) {
+        const bool funds = MoneyIsFunds(press) && !status.isEmpty() && status != u"PENDING";
+        co_return MoneyRun{MoneyRun::Kind::Done, funds ? status : QStringLiteral("COMPLETED"), {}, {}};
+    }
+    co_return shown;
+}
+
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
-// the answer told nothing.
+// the answer told nothing. One whose booking cannot be told as its own stays held: the next press reads and tells
+// what is on the account, sending nothing, and only a press after that may book again.
 QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
-    const QString staff = once.StaffName;
+    const QString staff = client.SignedInEmail();
     if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
         const MoneyLost earlier = *lost;
         const auto now = co_await MoneySeeAsync(client, earlier.Press, staff);
         if (!now)
-            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+            co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
+        auto shown = co_await MoneyToldAsync(client, earlier.Press, earlier.Before, *now, earlier.SentAt);
         once.Kept.remove(key);
-        if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
-            if (MoneySamePress(earlier.Press, press) || shown->Outcome != MoneyRun::Kind::Done)
+        if (shown) {
+            if (MoneySamePress(earlier.Press, press))
                 co_return *shown;
+            if (shown->Outcome != MoneyRun::Kind::Done)
+                co_return MoneyNothingSent(once, key, *shown);
             shown->Outcome = MoneyRun::Kind::Refused;
             shown->Error = MoneyDecisions::EarlierWentThrough;
-            co_return *shown;
+            co_return MoneyNothingSent(once, key, *shown);
         }
         // The server does not show it booked: it did not happen, and this press may send.
     }
     QString refusal;
     const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, staff, &refusal);
     if (!before)
-        co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}};
+        co_return MoneyNothingSent(once, key,
+                                   MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
+    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     MoneyRun run = co_await MoneySendAsync(client, press);
     if (run.Outcome != MoneyRun::Kind::Unknown)
         co_return run;
-    if (const auto after = co_await MoneySeeAsync(client, press, staff))
-        if (const auto shown = MoneyShown(press, *before, *after))
+    if (const auto after = co_await MoneySeeAsync(client, press, staff)) {
+        const auto shown = co_await MoneyToldAsync(client, press, *before, *after, sentAt);
+        if (shown && shown->Error != MoneyDecisions::NotTellable)
             co_return *shown;
-    once.Kept.insert(key, MoneyLost{press, *before});
+        if (shown) {
+            once.Kept.insert(key, MoneyLost{press, *before, sentAt});
+            co_return *shown;
+        }
+    }
+    once.Kept.insert(key, MoneyLost{press, *before, sentAt});
     co_return run;
 }
 
-// A press of the change pressed last on its key within the double-click interval: the same press.
+// A press of the change pressed last on its key within the double-click interval, by a press that is still on its
+// way or that sent: the same press.
 bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPress& press) {
     const auto last = once.Pressed.constFind(key);
-    return once.DoubleClickMs > 0 && last != once.Pressed.constEnd() && MoneySamePress(last->Press, press) &&
+    return once.DoubleClickMs > 0 && last != once.Pressed.constEnd() && !last->NothingSent && MoneySamePress(last->Press, press) &&
            !last->Since.hasExpired(once.DoubleClickMs);
 }
 
 // A press behind the guard of its key, one send at a time; settle carries it out.
 template <typename Settle>
 QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
-    // A double click is one press, whatever the first one was told: the second says it sent nothing.
+    // A double click is one press: the second says it sent nothing. A click after a press that sent nothing is a
+    // press of its own, which reads and may send.
     if (MoneyJustPressed(once, key, press))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
     if (!once.Sends.TryBegin(key))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}};
     MoneyOnce::Sent& pressed = once.Pressed[key];
     pressed = MoneyOnce::Sent{press, {}};
     pressed.Since.start();
@@ -362,7 +463,7 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         const QString asked = once.Undecided.value(key);
         const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
-            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+            co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
         if (seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(asked, *seen);

@@ -7,6 +7,7 @@
 #include "shared/core/ExactDecimal.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QHash>
@@ -46,10 +47,11 @@ struct MoneySeen {
     QHash<QString, Row> Rows;
 };
 
-// A press whose answer was lost, and what the server showed before it left.
+// A press whose answer was lost, what the server showed before it left, and when it left.
 struct MoneyLost {
     MoneyPress Press;
     MoneySeen Before;
+    QDateTime SentAt;
 };
 
 // The guard of the money buttons: one send in flight per account and kind, and a send whose outcome is unknown
@@ -73,11 +75,10 @@ public:
     struct Sent {
         MoneyPress Press;
         QElapsedTimer Since;
+        // The press ended without sending, and without finding its change booked: a click after it is a press of its own.
+        bool NothingSent = false;
     };
     int DoubleClickMs;
-    // The signed-in staff member as the server names requesters ("requestedByName"): a held request of a press's
-    // amount and note is the press's own only when it names this member. Empty: no request is told as ours.
-    QString StaffName;
     QHash<QString, Sent> Pressed;
     // Decisions and reviews sent whose outcome is unknown, by item key: the action asked.
     QHash<QString, QString> Undecided;
@@ -103,12 +104,16 @@ public:
     static inline const QString RejectedMeanwhile = QStringLiteral("Rejected by another staff member on review: nothing was booked.");
     // A second press of the change just pressed, within the double-click interval: taken as that press.
     static inline const QString JustSent = JustSentText;
+    // A press while another of its account and kind (or the same one, after the double-click interval) is on its way.
+    static inline const QString StillSending =
+        QStringLiteral("The last change here is still on its way, so this one was not sent. Press again once it is answered.");
     // A decision or review on an item that another staff member decided first.
     static inline const QString ReviewedMeanwhile = QStringLiteral("Someone else reviewed it first, so this decision was not applied.");
     // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.
     static inline const QString DecidedUnseen =
         QStringLiteral("It is no longer waiting, but the list does not show how it was decided. Nothing more was sent.");
-    // A booking like the press is on the account, but nothing the server shows tells whose it is.
+    // A booking like the press is on the account, but nothing the server shows tells whose it is (or it shows this
+    // staff member's booking more than once).
     static inline const QString NotTellable = QStringLiteral(
         "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
 

@@ -86,6 +86,19 @@ StaffBroker::Client StaffBroker::NewClient(const QString& address) const {
     return c;
 }
 
+StaffBroker::Client StaffBroker::SignedIn(const QString& user) const {
+    Client c = NewClient();
+    auto signedIn = Await(c.Office->ManageLoginAsync(Email(user), QString::fromLatin1(StaffPassword), false));
+    EXPECT_TRUE(signedIn.Ok()) << user.toStdString() << ": " << signedIn.Error().toStdString();
+    if (signedIn.Ok() && signedIn.Value().RequiresTwoFactor) {
+        const QString code = Totp(QString::fromLatin1(AdminSecret), QDateTime::currentMSecsSinceEpoch());
+        signedIn = Await(c.Office->ManageVerifyTwoFactorAsync(signedIn.Value().PendingToken, code, false, false));
+        EXPECT_TRUE(signedIn.Ok() && !signedIn.Value().RequiresTwoFactor) << user.toStdString() << ": " << signedIn.Error().toStdString();
+    }
+    EXPECT_EQ(c.Office->SignedInEmail(), Email(user));
+    return c;
+}
+
 StaffBroker::Client StaffBroker::Staff(const QString& user, const QString& address) const {
     Client c = NewClient(address);
     JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};

@@ -54,6 +54,9 @@ public:
     Client NewClient(const QString& address = {}) const;
     // A client holding a staff session of this user (name before "@ondel.localhost"), opened by the dev control.
     Client Staff(const QString& user, const QString& address = {}) const;
+    // A client signed in as this user through the back office's own sign-in (its second factor too, for admin): the
+    // client knows whom it signed in as.
+    Client SignedIn(const QString& user) const;
     // A client signed in as trader 5001.
     Client Trader() const;
 

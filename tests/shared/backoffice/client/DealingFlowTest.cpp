@@ -552,8 +552,8 @@ TEST_F(DealingFlowTest, SigningEveryClientOutIsDoneOnlyWhenTheLogShowsItAndARefu
     EXPECT_TRUE(Await(trader.Api->FetchAccountAsync()).Ok());
     EXPECT_EQ(Await(admin.Office->FetchIncidentsAsync()).Value().size(), logged);
 
-    // A success the log does not show is not done.
-    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/emergency/incidents","status":503})"), 200);
+    // A success the log does not show is not done (the log is read before the send and after it).
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/emergency/incidents","status":503,"count":2})"), 200);
     const PlatformSwitch::Run unread = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach")));
     EXPECT_FALSE(unread.Done);
     EXPECT_EQ(unread.Text, u"FAILED \u00B7 the server did not show the change"_qs);
@@ -569,6 +569,34 @@ TEST_F(DealingFlowTest, SigningEveryClientOutIsDoneOnlyWhenTheLogShowsItAndARefu
     const auto log = Await(admin.Office->FetchIncidentsAsync());
     ASSERT_FALSE(log.Value().isEmpty());
     EXPECT_EQ(log.Value().first().Kind, QStringLiteral("SIGN_OUT_CLIENTS"));
+}
+
+// A sign-out whose answer was lost is told by the incident log: a sign-out this staff member started since the send
+// is done, none is not done; one the log held before is not this one.
+TEST_F(DealingFlowTest, ASignOutWhoseAnswerWasLostIsToldFromTheIncidentLog) {
+    auto admin = broker->SignedIn(QStringLiteral("admin2"));
+    const QString word = QStringLiteral("trade.ondel.localhost");
+    const struct {
+        const char* Name;
+        QString Fault;
+        PlatformSwitch::Run Told;
+        bool SignedOut;
+    } cases[] = {
+        {"empty 200 after signing out", R"("body":"","act":"after")", {true, PlatformSwitch::SignedOutUncounted, true}, true},
+        {"bare 502 after signing out", R"("status":502,"body":"<html>Bad gateway</html>","type":"text/html","act":"after")",
+         {true, PlatformSwitch::SignedOutUncounted, true}, true},
+        // The log holds this member's sign-outs of the cases above: none of them is this one.
+        {"empty 200, nothing done", R"("body":"")",
+         {false, u"FAILED \u00B7 the server did not show the change"_qs, false}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        auto trader = broker->Trader();
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/emergency/sign-out-clients","method":"POST",%1})").arg(k.Fault)),
+                  200);
+        EXPECT_EQ(Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach"))), k.Told);
+        EXPECT_EQ(Await(trader.Api->FetchAccountAsync()).Status() == 401, k.SignedOut);
+    }
 }
 
 TEST_F(DealingFlowTest, TheSignOutWordComesFromTheShellsBrokerAddressWithoutAProbeAndElseFromTheProbe) {

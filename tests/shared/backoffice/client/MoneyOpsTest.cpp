@@ -482,7 +482,7 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     broker->ClearRequests();
     const MoneyRun moved = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7521", "7521", "7522", "2.005", "KWD", "rent"));
     EXPECT_EQ(moved, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << moved.Error.toStdString();
-    EXPECT_FALSE(once.Unsettled("7521", MoneyDecisions::Transfer));
+    EXPECT_TRUE(once.Unsettled("7521", MoneyDecisions::Transfer));   // nothing names whose it is: held
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7522"), 2.005);
 
@@ -490,7 +490,7 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     broker->ClearRequests();
     const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, once, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
     EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
-    EXPECT_FALSE(once.Unsettled("7521", MoneyDecisions::Adjustment));
+    EXPECT_TRUE(once.Unsettled("7521", MoneyDecisions::Adjustment));
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
 }
@@ -546,7 +546,7 @@ TEST_F(MoneyOpsTest, ATransferWaitsForASecondStaffMemberWhoMovesItOnlyWhileTheMo
 TEST_F(MoneyOpsTest, ATransferHeldForASecondStaffMemberIsToldHeldWithItsRequestEvenWhenTheAnswerIsLost) {
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7331","owner":"cli-held","balance":500})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7332","owner":"cli-held","balance":0})"), 200);
     const auto posts = [] {
@@ -556,7 +556,6 @@ TEST_F(MoneyOpsTest, ATransferHeldForASecondStaffMemberIsToldHeldWithItsRequestE
         return n;
     };
     backoffice::MoneyOnce once;
-    once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
     const MoneyRun held = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7331", "7331", "7332", "20.00", "USD", "held one"));
     EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done);
     EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
@@ -615,7 +614,7 @@ TEST_F(MoneyOpsTest, ACreditRemovalLargerThanTheCreditIsRefusedAndChangesNothing
 TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     auto other = broker->Staff(QStringLiteral("admin"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
@@ -638,8 +637,9 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     // The same change pressed again while it is out is that press: it sends nothing and says so.
     EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")),
               (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
+    // Its answer lost, it is read back: the new leg, and the audit log naming this staff member its only author.
     const MoneyRun lost = Await(std::move(pressed));
-    EXPECT_EQ(lost, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << lost.Error.toStdString();
+    EXPECT_EQ(lost, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}})) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
     const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "5001", "1", "USD", "x"));
@@ -679,7 +679,7 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     using backoffice::MoneyOnce;
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-adjust","balance":100})"), 200);
     MoneyOnce once(0);   // each press after the last one is told
     const auto adjust = [&](const char* kind, const char* amount, const char* note) {
@@ -709,13 +709,13 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
 
     // The answer is lost after the server booked it: a second press meanwhile sends nothing, and the first is told
-    // that the ledger shows a booking like it without naming whose it is.
+    // done: the ledger shows the booking and the audit log names this staff member its author.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}}));
-    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
+    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);
 
@@ -728,21 +728,21 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(sends("/adjust-balance"), 2);
     EXPECT_DOUBLE_EQ(account().Balance, 130);
 
-    // Lost, and the look-up cannot read the queue either: the next press reads again first and sends nothing.
+    // Lost, and the look-up cannot read the queue either: the next press reads again first, finds it booked by this
+    // staff member and sends nothing.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET"})");   // the read before the send
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
     broker->ClearRequests();
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 131.25);
 
-    // A credit whose answer is lost is read from its line in the account's ledger; a large change from the queue that
-    // holds it, which names who asked.
-    once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
+    // A credit whose answer is lost is read from its line in the account's ledger and the audit log's entry by this
+    // staff member; a large change from the queue that holds it, which names who asked.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
-    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();

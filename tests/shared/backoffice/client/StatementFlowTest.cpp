@@ -69,7 +69,7 @@ protected:
                                 R"({"account":"5001","amount":"250.5","type":"DEPOSIT","note":"=cmd|' /C calc'!A0 & <b>wire</b>, \"x\""})",
                                 R"({"account":"5001","amount":"-40.25","type":"WITHDRAWAL","note":"to bank"})",
                                 R"({"account":"5001","amount":"50","type":"TRANSFER_IN","note":"from 5002"})",
-                                R"({"account":"5001","amount":"100","type":"CREDIT","note":"bonus"})",
+                                R"({"account":"5001","amount":"100","type":"CREDIT_IN","note":"bonus"})",
                                 R"({"account":"5002","amount":"300","type":"DEPOSIT","note":"card"})"};
         for (const char* body : ledger)
             ASSERT_EQ(broker->Control("/dev/balance", QString::fromUtf8(body)), 200);
@@ -363,8 +363,8 @@ TEST_F(PeriodBarFlow, TheBarsLinesAddUpFromOpeningToClosing) {
     const char* ledger[] = {R"({"account":"5001","amount":"250.50","type":"DEPOSIT","note":"card"})",
                             R"({"account":"5001","amount":"-40.25","type":"WITHDRAWAL","note":"to bank"})",
                             R"({"account":"5001","amount":"-0.30","type":"TRANSFER_OUT","note":"to 5002"})",
-                            R"({"account":"5001","amount":"100","type":"CREDIT","note":"bonus"})",
-                            R"({"account":"5001","amount":"-30","type":"CREDIT","note":"bonus taken back"})",
+                            R"({"account":"5001","amount":"100","type":"CREDIT_IN","note":"bonus"})",
+                            R"({"account":"5001","amount":"-30","type":"CREDIT_OUT","note":"bonus taken back"})",
                             R"({"account":"5001","amount":"-2.50","type":"ADJUSTMENT","note":"monthly fee"})"};
     for (const char* body : ledger)
         ASSERT_EQ(broker->Control("/dev/balance", QString::fromUtf8(body)), 200) << body;

@@ -3,6 +3,7 @@
 #include "shared/backoffice/dealing/DealingCloses.h"
 #include "shared/backoffice/dealing/DealingDecisions.h"
 #include "shared/backoffice/dealing/DealingQueue.h"
+#include "shared/backoffice/dealing/PositionActions.h"
 
 #include "shared/backoffice/dealing/StaffOrders.h"
 #include "support/ChangeMatrix.h"
@@ -31,6 +32,7 @@ using backoffice::DealingCloses;
 using backoffice::DealingDecisions;
 using backoffice::DecisionRun;
 using backoffice::ManagePosition;
+using backoffice::PositionActions;
 using Kind = DecisionRun::Kind;
 
 const QString ClosePath = QStringLiteral("/api/manage/positions/close-bulk");
@@ -40,7 +42,8 @@ class DealingChangeTest : public StaffSuite {
 protected:
     void SetUp() override {
         StaffSuite::SetUp();
-        dealer = broker->Staff(QStringLiteral("admin2"));
+        // Signed in through the back office's own sign-in: its presses know whose held requests are theirs.
+        dealer = broker->SignedIn(QStringLiteral("admin2"));
     }
 
     // A fresh account with n open positions; its number.
@@ -322,8 +325,12 @@ TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
         const auto again = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
         EXPECT_EQ(Sent("POST", ClosePath), 1);
         const BulkCloseResult stillOpen{1, 0, 1, {{plan.Close[0].Id, DealingCloses::StillOpen}}};
-        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed", true}
-                                 : DealingCloses::Run{true, CloseShownPlan::Answered(plan, stillOpen), false}));
+        // Told as the earlier close's, and a position it left open as one to press again for.
+        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed" + DealingCloses::EarlierClose, true}
+                                 : DealingCloses::Run{true,
+                                                      CloseShownPlan::Answered(plan, stillOpen) + DealingCloses::EarlierClose +
+                                                          DealingCloses::PressAgainToClose.arg(1),
+                                                      false}));
         EXPECT_EQ(OpenOn(account).size(), closed ? 0 : 1);
         broker->Control("/dev/reset", "{}");
     }
@@ -456,7 +463,12 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
              i.Other = open.value(1).Id;
              return i;
          },
-         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminCloseByAsync(i.Position, i.Other))); },
+         [&](const Item& i) {
+             auto run = Await(DealingCloses::CloseByAsync(*dealer.Office, closes, i.Account, i.Position, i.Other));
+             if (run.Text == DealingCloses::LostUnread)
+                 run = Await(DealingCloses::CloseByAsync(*dealer.Office, closes, i.Account, i.Position, i.Other));
+             return run.Ok ? Told::Done : run.Text == DealingCloses::LostUnread ? Told::Unknown : Told::Refused;
+         },
          [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
         {C::StaffPositionOpen,
          [this] {
@@ -557,12 +569,25 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
         };
     };
     std::vector<Driver> all = drivers;
+    // Pressed as a dealer would: one told the answer was lost is pressed again once.
+    backoffice::ActionOnce actions(0);
+    using ActionPress = std::function<PositionActions::Run(const Item&)>;
+    const auto pressed = [](ActionPress press) {
+        return [press](const Item& i) {
+            auto run = press(i);
+            if (run.Text == PositionActions::LostUnread)
+                run = press(i);
+            return run.Done ? Told::Done : run.Text == PositionActions::LostUnread ? Told::Unknown : Told::Refused;
+        };
+    };
     all.push_back({C::PositionDelete, closedDeal,
-                   [this](const Item& i) { return OfResult(Await(dealer.Office->DeleteDealAsync(i.Position, "matrix"))); }, held("DELETE")});
-    all.push_back({C::PositionVoid, closedDeal, [this](const Item& i) { return OfResult(Await(dealer.Office->VoidDealAsync(i.Position))); },
-                   held("VOID")});
-    all.push_back({C::PositionReverse, onePosition,
-                   [this](const Item& i) { return OfResult(Await(dealer.Office->ReversePositionAsync(i.Position, QStringLiteral("CLOSE_AND_OPEN"), std::optional<QString>(QStringLiteral("matrix")), {}))); },
+                   pressed([&](const Item& i) { return Await(PositionActions::DeleteAsync(*dealer.Office, actions, i.Position, "matrix")); }),
+                   held("DELETE")});
+    all.push_back({C::PositionVoid, closedDeal,
+                   pressed([&](const Item& i) { return Await(PositionActions::VoidAsync(*dealer.Office, actions, i.Position)); }), held("VOID")});
+    all.push_back({C::PositionReverse, onePosition, pressed([&](const Item& i) {
+                       return Await(PositionActions::ReverseAsync(*dealer.Office, actions, i.Position, "CLOSE_AND_OPEN", QStringLiteral("matrix")));
+                   }),
                    held("REVERSE")});
     // A partner's commission owed, released to a payout that waits for a second staff member.
     all.push_back({C::PartnerReleaseOwed,

@@ -45,7 +45,7 @@ MoneyRun PressLikeAPerson(const MoneyDriver& d, MoneyOnce& once, const QString& 
 // acting, two in a row, and with the press's look-up answered with nothing: no press is told done that was not,
 // told refused that was done, or carried out twice. A seeded sample here; every fault and look-up under ONDEL_SOAK=1.
 TEST_F(MoneyChangeMatrixTest, EveryMoneyRowUnderEveryFaultIsToldAsItHappened) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     auto other = broker->Staff(QStringLiteral("admin"));   // asks for what c reviews
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7400, true);
     // Withdrawals and transfers have room for every press.
@@ -132,7 +132,6 @@ TEST_F(MoneyChangeMatrixTest, EveryMoneyRowUnderEveryFaultIsToldAsItHappened) {
                 amount = QString::number(++amountCents / 100.0, 'f', 2);
                 const QString key = d.Open(++round);
                 MoneyOnce once(200);
-                once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
                 const core::ExactDecimal before = d.Measure();
                 const auto rule = [&](const QString& path, const char* method, const char* members) {
                     return broker->Control(QStringLiteral("/dev/fault"),

@@ -1,5 +1,7 @@
 #include "MoneySuite.h"
 
+#include "shared/backoffice/accounts/ClientPage.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -69,7 +71,7 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
             if (k.First == Kind::Overtaken) {
                 EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
                 EXPECT_EQ(button.Sends(*broker), 1);
-                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+                EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));   // held: the next press reads first
             } else {
                 EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
             }
@@ -227,18 +229,65 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
                                       : k.OnSend.contains(u"drop") ? MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}
                                                                    : MoneyRun{Kind::Done, "COMPLETED", {}, {}};
             EXPECT_EQ(told, expected) << told.Error.toStdString();
-            EXPECT_EQ(second, (MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
-            const int sent = k.OnRead.isEmpty() ? 1 : 0;
-            EXPECT_EQ(button.Sends(*broker), sent);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "7.25" : "0"));
+            // After a first click that sent nothing, the second is a press of its own: it reads, and sends once.
+            const MoneyRun secondTold =
+                k.OnRead.isEmpty() ? MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}} : MoneyRun{Kind::Done, "COMPLETED", {}, {}};
+            EXPECT_EQ(second, secondTold) << second.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
             ClearFaults(*broker);
 
-            // A second later: another change of the same amount, from a new form.
+            // A second later: another change of the same amount, from a new form. After a first press whose booking
+            // names no desk, that press reads first, tells what is on the account and sends nothing; the next books.
             QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
+            if (k.OnSend.contains(u"drop")) {
+                const MoneyRun held = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
+                EXPECT_EQ(held, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << held.Error.toStdString();
+                EXPECT_EQ(button.Sends(*broker), 1);
+                QTest::qWait(once.DoubleClickMs + 20);   // read, then pressed again
+            }
             const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
             EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
-            EXPECT_EQ(button.Sends(*broker), sent + 1);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "14.50" : "7.25"));
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+        }
+        first += 10;
+    }
+}
+
+// A press of the same account and kind while the last one is still on its way sends nothing and says why, whether it
+// is another change or the same one pressed again after the double-click interval; once the first is answered, a
+// press sends.
+TEST_F(MoneyDecisionsTest, APressWhileTheLastIsOnItsWaySaysWhyItWasNotSent) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const struct {
+        const char* Name;
+        int GapMs;
+        const char* Amount;   // of the second press
+    } cases[] = {
+        {"another change 200 ms after", 200, "8.50"},
+        {"the same change 500 ms after", 500, "7.25"},
+    };
+    int first = 5900;
+    for (const auto& k : cases) {
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once(400);
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("delayMs":900)"), 200);
+            broker->ClearRequests();
+            const QString key = QStringLiteral("way-%1").arg(first);
+            QCoro::Task<MoneyRun> pressed = button.Press(*c.Office, once, "7.25", "on its way", key);
+            QTest::qWait(k.GapMs);
+            const MoneyRun second = Await(button.Press(*c.Office, once, k.Amount, "on its way", key + QStringLiteral("-b")));
+            EXPECT_EQ(second, (MoneyRun{Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
+            EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+            EXPECT_EQ(button.Sends(*broker), 1);
+            ClearFaults(*broker);
+            const MoneyRun again = Await(button.Press(*c.Office, once, k.Amount, "on its way", key + QStringLiteral("-c")));
+            EXPECT_EQ(again, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << again.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25") + Exact(k.Amount));
         }
         first += 10;
     }
@@ -247,7 +296,7 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
 // A change above the auto-approval limit waits for a second staff member. Answered with an object that says
 // nothing after the server held it, it is told held with its request, never COMPLETED; the money does not move.
 TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsRequest) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     const QString bodies[] = {R"("body":{},"act":"after")", R"("body":{"ok":true},"act":"after")",
                               R"("body":{"pending":"yes","requestId":7},"act":"after")", R"("body":{"pending":true},"act":"after")"};
     int first = 5700;
@@ -257,7 +306,6 @@ TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsReques
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(body.toStdString() + ", " + button.Name);
             MoneyOnce once;
-            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", body), 200);
             broker->ClearRequests();
@@ -282,7 +330,7 @@ TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsReques
 // A held change whose answer was lost, and the read after it too, is reviewed by another admin before the next press:
 // that press sends nothing and tells the review, approved and booked or rejected.
 TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     auto reviewer = broker->Staff(QStringLiteral("admin"));
     int first = 5760;
     for (const bool approve : {true, false}) {
@@ -291,7 +339,6 @@ TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(std::string(approve ? "approved, " : "rejected, ") + button.Name);
             MoneyOnce once(0);
-            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
             ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);   // the read before passes
@@ -351,6 +398,50 @@ TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
     EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(credit.Sends(*broker), 2);   // the press and the other change
     EXPECT_EQ(credit.Moved(*c.Office), before + Exact("46.50"));
+}
+
+// Credit given and taken back through the credit button, at once or after a second staff member's approval, reads
+// in the staff ledger as "Credit added" and "Credit removed", and in the funds history as its own kind: never as
+// credit the account used.
+TEST_F(MoneyDecisionsTest, CreditGivenAndTakenBackReadsAsSuchInTheLedger) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    const struct {
+        const char* Amount;
+        bool Held;   // above the auto-approval limit: approved by the reviewer
+        const char* Type;
+        const char* Label;
+        const char* Tone;
+    } cases[] = {
+        {"40", false, "CREDIT_IN", "Credit added", "up"},
+        {"-15", false, "CREDIT_OUT", "Credit removed", "dn"},
+        {"900", true, "CREDIT_IN", "Credit added", "up"},
+        {"-600", true, "CREDIT_OUT", "Credit removed", "dn"},
+    };
+    const MoneyButton credit = OpenMoneyButtons(*broker, 5850)[1];
+    MoneyOnce once(0), reviews(0);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Amount);
+        const QString note = QStringLiteral("credit %1").arg(QString::fromLatin1(k.Amount));
+        const MoneyRun told = Await(credit.Press(*c.Office, once, k.Amount, note, {}));
+        ASSERT_EQ(told.Outcome, Kind::Done) << told.Error.toStdString();
+        if (k.Held) {
+            ASSERT_EQ(told.Status, "PENDING");
+            ASSERT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, reviews, told.RequestId, true, "ok")).Outcome, Kind::Done);
+        }
+        const auto ledger = Await(c.Office->FetchAccountActivityAsync(credit.Account));
+        ASSERT_TRUE(ledger.Ok()) << ledger.Error().toStdString();
+        const auto line = std::find_if(ledger.Value().cbegin(), ledger.Value().cend(),
+                                       [&](const backoffice::AccountTimelineRow& r) { return r.Note == note; });
+        ASSERT_NE(line, ledger.Value().cend());
+        EXPECT_EQ(line->TxType, k.Type);
+        EXPECT_EQ(backoffice::ClientPage::LedgerType(line->TxType, line->Amount.toDouble()),
+                  std::make_pair(QString::fromLatin1(k.Label), QString::fromLatin1(k.Tone)));
+        const auto history = Await(c.Office->FetchFundsHistoryAsync(credit.Account));
+        ASSERT_TRUE(history.Ok()) << history.Error().toStdString();
+        ASSERT_FALSE(history.Value().Rows.isEmpty());
+        EXPECT_EQ(history.Value().Rows.constLast().Type, k.Type);
+    }
 }
 
 // The longest of the lists a press of the button reads to settle it, as the server holds them now.

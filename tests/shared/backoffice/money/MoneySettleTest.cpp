@@ -259,25 +259,120 @@ TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothi
 }
 
 // Two desks book the same amount and note on one account; one desk's send did nothing. That desk is never told
-// COMPLETED for the other desk's booking: nothing the server shows tells the two apart, and it says so.
+// COMPLETED for the other desk's booking. Signed in through its own sign-in, it reads in the audit log that the
+// booking is the other desk's, so its own press did nothing, and the next press books it; without a sign-in of its
+// own nothing tells the two apart, and it says so.
 TEST_F(MoneySettleTest, TwoDesksBookingTheSameAmountAndNoteAreNeverToldTheOthersBooking) {
-    auto a = broker->Staff(QStringLiteral("admin2"));
-    auto b = broker->Staff(QStringLiteral("admin"));
-    for (const MoneyButton& button : OpenMoneyButtons(*broker, 6300)) {
-        SCOPED_TRACE(button.Name);
-        MoneyOnce deskA(0), deskB(0);
-        deskA.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
-        deskB.StaffName = StaffBroker::Email(QStringLiteral("admin"));
-        const core::ExactDecimal before = button.Moved(*a.Office);
-        ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"before")"), 200);
-        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);
-        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
-        EXPECT_EQ(Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account)).Outcome, Kind::Unknown);
-        EXPECT_EQ(Await(button.Press(*b.Office, deskB, "7.25", "desk fee", QStringLiteral("desk-b-") + button.Account)),
-                  (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
-        const MoneyRun told = Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account));
-        EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
-        EXPECT_EQ(button.Moved(*a.Office), before + Exact("7.25"));
+    for (const bool signedIn : {true, false}) {
+        auto a = signedIn ? broker->SignedIn(QStringLiteral("admin2")) : broker->Staff(QStringLiteral("admin2"));
+        auto b = signedIn ? broker->SignedIn(QStringLiteral("admin")) : broker->Staff(QStringLiteral("admin"));
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, signedIn ? 6300 : 6310)) {
+            SCOPED_TRACE(std::string(signedIn ? "signed in, " : "session only, ") + button.Name);
+            MoneyOnce deskA(0), deskB(0);
+            const core::ExactDecimal before = button.Moved(*a.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"before")"), 200);
+            ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);
+            ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
+            EXPECT_EQ(Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account)).Outcome, Kind::Unknown);
+            EXPECT_EQ(Await(button.Press(*b.Office, deskB, "7.25", "desk fee", QStringLiteral("desk-b-") + button.Account)),
+                      (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+            const MoneyRun told = Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account));
+            const MoneyRun expected = signedIn ? MoneyRun{Kind::Done, "COMPLETED", {}, {}} : MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
+            EXPECT_EQ(told, expected) << told.Error.toStdString();
+            EXPECT_EQ(button.Moved(*a.Office), before + Exact(signedIn ? "14.50" : "7.25"));
+            ClearFaults(*broker);
+        }
+    }
+}
+
+// A booking whose answer was lost is settled by who made it, as the server records it: the audit log names this
+// staff member as the author of the one booking since the send (or the held request names its requester), so it is
+// told done (or held with its request) and never sent again. Where nothing tells (no sign-in of its own, the audit
+// log unreadable), it stays unknown and held: the next press reads and says what is on the account, sending
+// nothing, and only a press after that books again. Never booked twice silently.
+TEST_F(MoneySettleTest, ALostBookingIsSettledByItsAuthorAsTheServerRecordsIt) {
+    const QString audit = QStringLiteral("/api/manage/audit");
+    const struct {
+        const char* Name;
+        bool SignedIn;
+        QString OnAudit;   // a fault on every read of the audit log
+        bool Tells;
+    } cases[] = {
+        {"signed in", true, {}, true},
+        {"signed in, audit log unreadable", true, R"("status":503,"count":9)", false},
+        {"signed in, audit log a page", true, R"("body":"<html>busy</html>","count":9)", false},
+        {"session only", false, {}, false},
+    };
+    int first = 6400;
+    for (const auto& k : cases) {
+        auto c = k.SignedIn ? broker->SignedIn(QStringLiteral("admin2")) : broker->Staff(QStringLiteral("admin2"));
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once(0);
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
+            if (!k.OnAudit.isEmpty()) {
+                ASSERT_EQ(Fault(*broker, audit, "GET", k.OnAudit), 200);
+            }
+            broker->ClearRequests();
+            const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1").arg(first)));
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+            if (k.Tells) {
+                EXPECT_EQ(told, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << told.Error.toStdString();
+                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+                ClearFaults(*broker);
+                continue;
+            }
+            EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+            EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
+            // Pressed again: read, told what is on the account, nothing sent.
+            const MoneyRun again = Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1").arg(first)));
+            EXPECT_EQ(again, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << again.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+            ClearFaults(*broker);
+            // Only a press after that books again, as a change of its own.
+            EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1-b").arg(first))),
+                      (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+        }
+        first += 10;
+    }
+}
+
+// A transfer held for a second staff member whose answer was lost is held once, however often it is pressed again:
+// signed in, it is told held with its request; without a sign-in of its own it is told that nothing names whose the
+// held request is, and the next press sends nothing.
+TEST_F(MoneySettleTest, AHeldTransferWhoseAnswerWasLostIsHeldOnce) {
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "session only");
+        auto c = signedIn ? broker->SignedIn(QStringLiteral("admin2")) : broker->Staff(QStringLiteral("admin2"));
+        const MoneyButton transfer = OpenMoneyButtons(*broker, signedIn ? 6500 : 6510)[2];
+        ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":true})"), 200);
+        MoneyOnce once(0);
+        const auto held = [&] {
+            const auto queue = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false));
+            EXPECT_TRUE(queue.Ok());
+            QStringList ids;
+            for (const auto& r : queue.Value())
+                if (r.AccountNumber == transfer.Account)
+                    ids.append(r.Id);
+            return ids;
+        };
+        ASSERT_EQ(Fault(*broker, transfer.SendPath(), "POST", R"("drop":"after")"), 200);
+        broker->ClearRequests();
+        MoneyRun told = Await(transfer.Press(*c.Office, once, "7.25", "held", {}));
+        ASSERT_EQ(held().size(), 1);
+        if (signedIn) {
+            EXPECT_EQ(told, (MoneyRun{Kind::Done, "PENDING", {}, held().value(0)})) << told.Error.toStdString();
+        } else {
+            EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+            told = Await(transfer.Press(*c.Office, once, "7.25", "held", {}));
+            EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+        }
+        EXPECT_EQ(transfer.Sends(*broker), 1);
+        EXPECT_EQ(held().size(), 1);
         ClearFaults(*broker);
     }
 }

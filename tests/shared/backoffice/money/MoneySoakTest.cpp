@@ -33,14 +33,15 @@ struct SoakCase {
 // while the outcome is unknown or the read before the send failed, never again once told done or refused or that a
 // booking like it names no desk, at most six times. Per fault case the table counts changes booked twice, changes
 // told done that were not booked (by this desk), and changes told refused or failed that were booked; all three stay
-// 0. A double click is one press: its second press says it sent nothing (column "2nd said" counts the others: 0).
+// 0. A double click is one press: its second press says it sent nothing, or, after a first that sent nothing, is a
+// press of its own (column "2nd said" counts the others: 0).
 // Two desks: another staff member books the same amount and note on the account after the first press.
 TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
-    auto c = broker->Staff(QStringLiteral("admin2"));
-    auto other = broker->Staff(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
+    auto other = broker->SignedIn(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
     // Withdrawals and transfers have room for every press.
     for (const QString& account : {buttons[2].Account, buttons[4].Account})
@@ -116,8 +117,6 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         const bool twoDesks = k.OtherDesk && !button.OnItem();
         // Short enough that a person's second press, once told, is a press of its own; long enough for 40-150 ms.
         MoneyOnce once(200), desk(200);
-        once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
-        desk.StaffName = StaffBroker::Email(QStringLiteral("admin"));
         const core::ExactDecimal before = button.Moved(*c.Office);
         MoneyRun told;
         for (int press = 0; press < 6; ++press) {
@@ -131,12 +130,17 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
                     Fault(*broker, button.CheckPath(), "GET", read);
             }
             if (press == 0 && k.DoubleClickMs > 0) {
-                // A person's double click: the second press sends nothing and says so.
+                // A person's double click: the second press sends nothing and says so, unless the first sent
+                // nothing: then the second is the press, and what it is told counts.
                 QCoro::Task<MoneyRun> first = button.Press(*c.Office, once, amount, note, key);
                 QTest::qWait(k.DoubleClickMs);
                 const MoneyRun second = Await(button.Press(*c.Office, once, amount, note, key));
                 told = Await(std::move(first));
-                k.SecondToldOtherwise += second == MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}} ? 0 : 1;
+                const bool justSent = second == MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}};
+                const bool firstSentNothing = told.Error == MoneyDecisions::NotRead;
+                k.SecondToldOtherwise += justSent != firstSentNothing ? 0 : 1;
+                if (firstSentNothing)
+                    told = second;
                 ++presses;
                 ++k.Presses;
             } else {

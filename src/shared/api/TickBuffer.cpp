@@ -4,6 +4,26 @@
 
 namespace ondel::api {
 
+void TickBuffer::TickRing::push_back(QueuedTick&& tick) {
+    if (_size == _capacity) {
+        const quint32 capacity = _capacity ? _capacity * 2 : 4;
+        auto items = std::make_unique<QueuedTick[]>(capacity);
+        for (quint32 i = 0; i < _size; ++i)
+            items[i] = std::move((*this)[i]);
+        _items = std::move(items);
+        _capacity = capacity;
+        _head = 0;
+    }
+    (*this)[_size] = std::move(tick);
+    ++_size;
+}
+
+void TickBuffer::TickRing::pop_front() {
+    _items[_head] = {};
+    _head = (_head + 1) & (_capacity - 1);
+    --_size;
+}
+
 QString TickBuffer::Key(const QString& symbol) {
     // Symbols arrive in capitals almost always; avoid the copy then.
     for (const QChar c : symbol) {
@@ -88,9 +108,10 @@ void TickBuffer::Enqueue(PriceTickEvent tick) {
         while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
             queue.Ticks.pop_front();
     }
-    queue.Ticks.push_back({std::move(tick), _flushes});
-    while (queue.Ticks.size() > size_t(CandleTicksCap))
+    // The oldest goes before the newest comes, so that the block never grows past the cap.
+    while (queue.Ticks.size() >= size_t(CandleTicksCap))
         queue.Ticks.pop_front();
+    queue.Ticks.push_back({std::move(tick), _flushes});
     PendQueued(slot);
 }
 
@@ -136,7 +157,7 @@ void TickBuffer::PutBack(const std::vector<PriceTickEvent>& ticks, size_t from) 
 }
 
 std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
-    std::deque<QueuedTick> queue;
+    TickRing queue;
     bool keep = false;
     {
         std::lock_guard lock(_lock);
@@ -156,8 +177,8 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     }
     std::vector<PriceTickEvent> out;
     out.reserve(queue.size());
-    for (QueuedTick& q : queue)
-        out.push_back(std::move(q.Tick));
+    for (size_t i = 0; i < queue.size(); ++i)
+        out.push_back(std::move(queue[i].Tick));
     return out;
 }
 
@@ -193,8 +214,8 @@ void TickBuffer::ClearPending() {
 }
 
 void TickBuffer::Restamp(CandleQueue& queue, qint64 flush) {
-    for (QueuedTick& q : queue.Ticks)
-        q.Flush = flush;
+    for (size_t i = 0; i < queue.Ticks.size(); ++i)
+        queue.Ticks[i].Flush = flush;
 }
 
 int TickBuffer::PendingCount() const {

@@ -4,6 +4,21 @@
 
 namespace ondel::api {
 
+// Every field of a tick is carried one by one into the queue and back: a field added to the tick goes here too.
+static_assert(sizeof(PriceTickEvent) == 96, "PriceTickEvent changed: carry its new field through QueuedTick");
+
+TickBuffer::QueuedTick::QueuedTick(PriceTickEvent&& tick, qint64 flush)
+    : Flush(flush), Symbol(std::move(tick.Symbol)), Bars(std::move(tick.Bars)), Bid(tick.Bid), Ask(tick.Ask),
+      ReceivedAtMs(tick.ReceivedAtMs), TickMs(tick.TickMs), IsHeartbeat(tick.IsHeartbeat) {}
+
+PriceTickEvent TickBuffer::QueuedTick::Copy() const {
+    return {Symbol, Bid, Ask, ReceivedAtMs, TickMs, Bars, IsHeartbeat};
+}
+
+PriceTickEvent TickBuffer::QueuedTick::Take() {
+    return {std::move(Symbol), Bid, Ask, ReceivedAtMs, TickMs, std::move(Bars), IsHeartbeat};
+}
+
 void TickBuffer::TickRing::push_back(QueuedTick&& tick) {
     if (_size == _capacity) {
         const quint32 capacity = _capacity ? _capacity * 2 : 4;
@@ -19,7 +34,7 @@ void TickBuffer::TickRing::push_back(QueuedTick&& tick) {
 }
 
 void TickBuffer::TickRing::pop_front() {
-    _items[_head] = {};
+    _items[_head].Release();
     _head = (_head + 1) & (_capacity - 1);
     --_size;
 }
@@ -60,11 +75,12 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
 }
 
 void TickBuffer::PendQueued(SymbolSlot& slot) {
+    // With no tick pending the slot's own pending tick is empty already: it is not written (nor read) then.
     if (!slot.HasPending) {
         slot.HasPending = true;
+        slot.PendingInQueue = true;
         _pending.push_back(&slot);
-    }
-    if (!slot.PendingInQueue) {
+    } else if (!slot.PendingInQueue) {
         slot.Pending = {};
         slot.PendingInQueue = true;
     }
@@ -82,8 +98,14 @@ void TickBuffer::PendHeartbeat(SymbolSlot& slot, PriceTickEvent&& tick) {
 
 PriceTickEvent TickBuffer::TakePendingOf(SymbolSlot& slot) {
     // A tick still in the candle queue is copied: once per symbol and flush, not once per message.
-    PriceTickEvent out = slot.PendingInQueue ? slot.Candles.Ticks.back().Tick : std::move(slot.Pending);
-    slot.Pending = {};
+    // The slot's own pending tick is empty while the pending one is in the queue.
+    PriceTickEvent out;
+    if (slot.PendingInQueue) {
+        out = slot.Candles.Ticks.back().Copy();
+    } else {
+        out = std::move(slot.Pending);
+        slot.Pending = {};
+    }
     slot.HasPending = false;
     slot.PendingInQueue = false;
     return out;
@@ -166,7 +188,7 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
             return {};
         // A pending tick that is the queue's newest keeps a copy of its own as the queue goes.
         if (slot->PendingInQueue) {
-            slot->Pending = slot->Candles.Ticks.back().Tick;
+            slot->Pending = slot->Candles.Ticks.back().Copy();
             slot->PendingInQueue = false;
         }
         queue.swap(slot->Candles.Ticks);
@@ -178,7 +200,7 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     std::vector<PriceTickEvent> out;
     out.reserve(queue.size());
     for (size_t i = 0; i < queue.size(); ++i)
-        out.push_back(std::move(queue[i].Tick));
+        out.push_back(queue[i].Take());
     return out;
 }
 

@@ -52,9 +52,27 @@ public:
     static QString Key(const QString& symbol);
 
 private:
-    struct QueuedTick {
-        PriceTickEvent Tick;
+    // A queued real tick, laid out for the two times it is touched: what letting it go reads (its stamp and the
+    // references to its texts and bars) fills its first cache line, its prices and times the second.
+    struct alignas(64) QueuedTick {
         qint64 Flush = 0;  // the flushes taken before it came
+        QString Symbol;
+        std::optional<QList<BrokerBar>> Bars;
+        double Bid = 0;
+        double Ask = 0;
+        qint64 ReceivedAtMs = 0;
+        qint64 TickMs = 0;
+        bool IsHeartbeat = false;
+
+        QueuedTick() = default;
+        QueuedTick(PriceTickEvent&& tick, qint64 flush);
+        PriceTickEvent Copy() const;
+        PriceTickEvent Take();
+        // Lets its texts and bars go; the rest is written over by the next tick in its place.
+        void Release() {
+            Symbol = QString();
+            Bars.reset();
+        }
     };
     // A symbol's queued ticks, oldest first, in one block that grows by doubling and is used round: a spent tick's
     // place takes a later one, so a symbol's ticks stay in the few cache lines the block spans (a deque would
@@ -94,7 +112,7 @@ private:
     };
     // One symbol's place: what every real tick reads and writes first (the queue's place, its flags), then the
     // symbol's key and the pending tick that is not the queue's newest (a heartbeat or a tick given back).
-    struct SymbolSlot {
+    struct alignas(64) SymbolSlot {
         CandleQueue Candles;
         bool HasPending = false;
         bool PendingInQueue = false;   // the pending tick is Candles.Ticks.back()

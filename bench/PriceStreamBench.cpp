@@ -129,6 +129,8 @@ private:
         char* p = text;
         const auto put = [&](const char* literal) {
             const size_t n = std::strlen(literal);
+            if (n > size_t(text + sizeof text - p))
+                std::abort();
             std::memcpy(p, literal, n);
             p += n;
         };

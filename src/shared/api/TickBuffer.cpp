@@ -7,9 +7,16 @@ namespace ondel::api {
 // Every field of a tick is carried one by one into the queue and back: a field added to the tick goes here too.
 static_assert(sizeof(PriceTickEvent) == 96, "PriceTickEvent changed: carry its new field through QueuedTick");
 
-TickBuffer::QueuedTick::QueuedTick(PriceTickEvent&& tick, qint64 flush)
-    : Flush(flush), Symbol(std::move(tick.Symbol)), Bars(std::move(tick.Bars)), Bid(tick.Bid), Ask(tick.Ask),
-      ReceivedAtMs(tick.ReceivedAtMs), TickMs(tick.TickMs), IsHeartbeat(tick.IsHeartbeat) {}
+void TickBuffer::QueuedTick::Assign(PriceTickEvent&& tick, qint64 flush) {
+    Flush = flush;
+    Symbol = std::move(tick.Symbol);
+    Bars = std::move(tick.Bars);
+    Bid = tick.Bid;
+    Ask = tick.Ask;
+    ReceivedAtMs = tick.ReceivedAtMs;
+    TickMs = tick.TickMs;
+    IsHeartbeat = tick.IsHeartbeat;
+}
 
 PriceTickEvent TickBuffer::QueuedTick::Copy() const {
     return {Symbol, Bid, Ask, ReceivedAtMs, TickMs, Bars, IsHeartbeat};
@@ -19,7 +26,7 @@ PriceTickEvent TickBuffer::QueuedTick::Take() {
     return {std::move(Symbol), Bid, Ask, ReceivedAtMs, TickMs, std::move(Bars), IsHeartbeat};
 }
 
-void TickBuffer::TickRing::push_back(QueuedTick&& tick) {
+void TickBuffer::TickRing::push_back(PriceTickEvent&& tick, qint64 flush) {
     if (_size == _capacity) {
         const quint32 capacity = _capacity ? _capacity * 2 : 4;
         auto items = std::make_unique<QueuedTick[]>(capacity);
@@ -29,7 +36,8 @@ void TickBuffer::TickRing::push_back(QueuedTick&& tick) {
         _capacity = capacity;
         _head = 0;
     }
-    (*this)[_size] = std::move(tick);
+    // Written in its place: a spent tick's place holds no texts nor bars, so nothing is let go here.
+    (*this)[_size].Assign(std::move(tick), flush);
     ++_size;
 }
 
@@ -133,7 +141,7 @@ void TickBuffer::Enqueue(PriceTickEvent tick) {
     // The oldest goes before the newest comes, so that the block never grows past the cap.
     while (queue.Ticks.size() >= size_t(CandleTicksCap))
         queue.Ticks.pop_front();
-    queue.Ticks.push_back({std::move(tick), _flushes});
+    queue.Ticks.push_back(std::move(tick), _flushes);
     PendQueued(slot);
 }
 

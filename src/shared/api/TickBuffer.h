@@ -64,8 +64,7 @@ private:
         qint64 TickMs = 0;
         bool IsHeartbeat = false;
 
-        QueuedTick() = default;
-        QueuedTick(PriceTickEvent&& tick, qint64 flush);
+        void Assign(PriceTickEvent&& tick, qint64 flush);
         PriceTickEvent Copy() const;
         PriceTickEvent Take();
         // Lets its texts and bars go; the rest is written over by the next tick in its place.
@@ -90,7 +89,7 @@ private:
         QueuedTick& front() { return _items[_head]; }
         QueuedTick& back() { return (*this)[_size - 1]; }
         QueuedTick& operator[](size_t i) { return _items[(_head + i) & (_capacity - 1)]; }
-        void push_back(QueuedTick&& tick);
+        void push_back(PriceTickEvent&& tick, qint64 flush);
         // Lets the oldest tick go at once (its texts and bars with it), as a deque's pop does.
         void pop_front();
         void swap(TickRing& other) noexcept {

@@ -4,8 +4,10 @@
 
 #include <rapidjson/reader.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ondel::bench {
@@ -80,6 +82,19 @@ struct TickHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TickHandler
         --Depth;
         return true;
     }
+};
+
+// The price stream's baseline: each message read by the event reader into a flat record, kept in a map by
+// symbol. Its one file (PriceSaxBaseline.cpp) is built as a plain Release program builds it, apart from the
+// project's options, so that the baseline is the code a compiler makes of it on its own.
+class SaxBaseline {
+public:
+    void Read(const char* utf8, size_t size);
+    size_t Symbols() const { return _flat.size(); }
+
+private:
+    rapidjson::Reader _reader;
+    std::unordered_map<std::string, FlatTick> _flat;
 };
 
 }  // namespace ondel::bench

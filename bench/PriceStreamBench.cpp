@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
+#include <QStringDecoder>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <mutex>
@@ -127,6 +129,8 @@ private:
         char* p = text;
         const auto put = [&](const char* literal) {
             const size_t n = std::strlen(literal);
+            if (n > size_t(text + sizeof text - p))
+                std::abort();
             std::memcpy(p, literal, n);
             p += n;
         };
@@ -171,14 +175,16 @@ private:
     const qint64 _firstMs = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 2 * 86'400'000LL;
 };
 
-// The baseline's one message: RapidJSON's event reader over the bytes into a flat record, kept in a map by symbol.
-[[gnu::noinline]] void SaxOne(rapidjson::Reader& reader, const QByteArray& m, std::unordered_map<std::string, ondel::bench::FlatTick>& flat) {
-    ondel::bench::FlatTick tick;
-    ondel::bench::TickHandler handler;
-    handler.Tick = &tick;
-    rapidjson::MemoryStream stream(m.constData(), size_t(m.size()));
-    reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
-    flat[tick.Symbol] = std::move(tick);
+// What the product does with one text frame's payload, as QWebSocket hands it on: its frame reader decodes the
+// bytes to UTF-16 with its stateful UTF-8 decoder (a fresh text the payload's length, then cut to the characters
+// made) and checks the decoder's error; the stream client reads that text and leaves its tick in the buffer; the
+// text is freed when the call returns. (Left out, as the socket's own work: reading the frame's header and payload
+// out of the socket's buffer and the signals that carry the text to the client.)
+[[gnu::noinline]] void ReceiveFrame(PriceStreamClient& client, QStringDecoder& decoder, const QByteArray& payload) {
+    const QString text = decoder.decode(payload);
+    if (decoder.hasError()) [[unlikely]]
+        std::abort();
+    client.ReceiveText(text);
 }
 
 struct StreamChart : ondel::app::ChartPanelSurface {
@@ -192,15 +198,16 @@ struct StreamChart : ondel::app::ChartPanelSurface {
 // the symbol's last one and raises it, and the service's intake (TickPipeline::EnqueueTick) leaves it in the
 // window's tick buffer (TickBuffer::Enqueue). Beside it RapidJSON's event reader over the same messages' bytes into
 // its own map. What is timed is that work alone, as the stream thread meets it in a live market:
-// - each frame is read while it is fresh: the socket decodes a frame into its text just before it hands it over, so
-//   the feed makes 100 messages at a time (a read's worth), untimed, and the case is handed their texts made from
-//   the bytes as the socket makes them (QString::fromUtf8), the baseline the bytes themselves;
+// - each frame is read while it is fresh: the feed makes 100 messages' bytes at a time (a read's worth), untimed;
+//   the case decodes each payload to its text as the socket does and reads it (ReceiveFrame), the baseline reads
+//   the bytes themselves;
 // - the two sides take turns a round of 1,000 messages each, the same messages in the same order, so that neither
 //   reads with the other's data in the core's caches and a changing load falls on both alike;
 // - between the case's rounds, untimed, the UI thread's flush drains the buffer as its 16 ms timer does: a round is
 //   one timer period of a feed of 62,500 messages a second (125 a second for each of the 500 symbols).
-// Under callgrind (instructions a message): the receive path is ReceiveText's two calls, PriceMessageReader::Read
-// and PriceStreamClient::HandleMessage; the baseline is SaxOne.
+// Under callgrind (instructions a message): the receive path is ReceiveFrame (the decode,
+// QStringDecoder::decodeAsString, then PriceMessageReader::Read and PriceStreamClient::HandleMessage); the baseline
+// is SaxBaseline::Read.
 void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     App();
     StreamChart chart;
@@ -210,13 +217,12 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     ondel::app::ServiceState& s = service.State();
     s.IsLive = true;
     PriceStreamClient& client = *s.Stream;
-    std::unordered_map<std::string, ondel::bench::FlatTick> flat;
-    rapidjson::Reader reader;
+    ondel::bench::SaxBaseline baseline;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInvalidToNull);
     constexpr size_t Round = 1000;
     constexpr size_t Read = 100;
     LiveFeed caseFeed, baselineFeed;
     std::vector<QByteArray> bytes;
-    std::vector<QString> frames(Read);
     using Clock = std::chrono::steady_clock;
     Clock::duration caseTime{}, baselineTime{};
     std::vector<double> caseRounds, baselineRounds;   // each round's time, µs
@@ -224,11 +230,9 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
         const Clock::duration before = caseTime;
         for (size_t done = 0; done < Round; done += Read) {
             caseFeed.Next(Read, bytes);
-            for (size_t k = 0; k < Read; ++k)
-                frames[k] = QString::fromUtf8(bytes[k]);
             const auto t0 = Clock::now();
             for (size_t k = 0; k < Read; ++k)
-                client.ReceiveText(frames[k]);
+                ReceiveFrame(client, decoder, bytes[k]);
             caseTime += Clock::now() - t0;
         }
         caseRounds.push_back(std::chrono::duration<double, std::micro>(caseTime - before).count());
@@ -240,7 +244,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
             baselineFeed.Next(Read, bytes);
             const auto t0 = Clock::now();
             for (size_t k = 0; k < Read; ++k)
-                SaxOne(reader, bytes[k], flat);
+                baseline.Read(bytes[k].constData(), size_t(bytes[k].size()));
             baselineTime += Clock::now() - t0;
         }
         baselineRounds.push_back(std::chrono::duration<double, std::micro>(baselineTime - before).count());
@@ -251,7 +255,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
         caseFirst ? baselineRound() : receiveRound();
         caseFirst = !caseFirst;
     }
-    if (s.TicksIn.load() != qint64(state.iterations() * Round) || flat.size() != size_t(LiveFeed::Symbols))
+    if (s.TicksIn.load() != qint64(state.iterations() * Round) || baseline.Symbols() != size_t(LiveFeed::Symbols))
         state.SkipWithError("not every message reached the tick buffer");
     const double iterations = double(state.iterations());
     const double caseUs = std::chrono::duration<double, std::micro>(caseTime).count() / iterations;

@@ -37,7 +37,8 @@ TickPipeline::TickPipeline(ServiceState& state, MarketDataService& service)
 void TickPipeline::EnqueueTick(api::PriceTickEvent tick) {
     if (!_s.IsLive.load(std::memory_order_relaxed))
         return;
-    _s.TicksIn.fetch_add(1, std::memory_order_relaxed);
+    // The stream thread is the one writer: a plain store, no locked add per tick.
+    _s.TicksIn.store(_s.TicksIn.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     _s.Ticks.Enqueue(std::move(tick));
 }
 

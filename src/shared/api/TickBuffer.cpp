@@ -4,6 +4,49 @@
 
 namespace ondel::api {
 
+// Every field of a tick is carried one by one into the queue and back: a field added to the tick goes here too.
+static_assert(sizeof(PriceTickEvent) == 96, "PriceTickEvent changed: carry its new field through QueuedTick");
+
+void TickBuffer::QueuedTick::Assign(PriceTickEvent&& tick, qint64 flush) {
+    Flush = flush;
+    Symbol = std::move(tick.Symbol);
+    Bars = std::move(tick.Bars);
+    Bid = tick.Bid;
+    Ask = tick.Ask;
+    ReceivedAtMs = tick.ReceivedAtMs;
+    TickMs = tick.TickMs;
+    IsHeartbeat = tick.IsHeartbeat;
+}
+
+PriceTickEvent TickBuffer::QueuedTick::Copy() const {
+    return {Symbol, Bid, Ask, ReceivedAtMs, TickMs, Bars, IsHeartbeat};
+}
+
+PriceTickEvent TickBuffer::QueuedTick::Take() {
+    return {std::move(Symbol), Bid, Ask, ReceivedAtMs, TickMs, std::move(Bars), IsHeartbeat};
+}
+
+void TickBuffer::TickRing::push_back(PriceTickEvent&& tick, qint64 flush) {
+    if (_size == _capacity) {
+        const quint32 capacity = _capacity ? _capacity * 2 : 4;
+        auto items = std::make_unique<QueuedTick[]>(capacity);
+        for (quint32 i = 0; i < _size; ++i)
+            items[i] = std::move((*this)[i]);
+        _items = std::move(items);
+        _capacity = capacity;
+        _head = 0;
+    }
+    // Written in its place: a spent tick's place holds no texts nor bars, so nothing is let go here.
+    (*this)[_size].Assign(std::move(tick), flush);
+    ++_size;
+}
+
+void TickBuffer::TickRing::pop_front() {
+    _items[_head].Release();
+    _head = (_head + 1) & (_capacity - 1);
+    --_size;
+}
+
 QString TickBuffer::Key(const QString& symbol) {
     // Symbols arrive in capitals almost always; avoid the copy then.
     for (const QChar c : symbol) {
@@ -40,11 +83,12 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
 }
 
 void TickBuffer::PendQueued(SymbolSlot& slot) {
+    // With no tick pending the slot's own pending tick is empty already: it is not written (nor read) then.
     if (!slot.HasPending) {
         slot.HasPending = true;
+        slot.PendingInQueue = true;
         _pending.push_back(&slot);
-    }
-    if (!slot.PendingInQueue) {
+    } else if (!slot.PendingInQueue) {
         slot.Pending = {};
         slot.PendingInQueue = true;
     }
@@ -62,8 +106,14 @@ void TickBuffer::PendHeartbeat(SymbolSlot& slot, PriceTickEvent&& tick) {
 
 PriceTickEvent TickBuffer::TakePendingOf(SymbolSlot& slot) {
     // A tick still in the candle queue is copied: once per symbol and flush, not once per message.
-    PriceTickEvent out = slot.PendingInQueue ? slot.Candles.Ticks.back().Tick : std::move(slot.Pending);
-    slot.Pending = {};
+    // The slot's own pending tick is empty while the pending one is in the queue.
+    PriceTickEvent out;
+    if (slot.PendingInQueue) {
+        out = slot.Candles.Ticks.back().Copy();
+    } else {
+        out = std::move(slot.Pending);
+        slot.Pending = {};
+    }
     slot.HasPending = false;
     slot.PendingInQueue = false;
     return out;
@@ -88,9 +138,10 @@ void TickBuffer::Enqueue(PriceTickEvent tick) {
         while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
             queue.Ticks.pop_front();
     }
-    queue.Ticks.push_back({std::move(tick), _flushes});
-    while (queue.Ticks.size() > size_t(CandleTicksCap))
+    // The oldest goes before the newest comes, so that the block never grows past the cap.
+    while (queue.Ticks.size() >= size_t(CandleTicksCap))
         queue.Ticks.pop_front();
+    queue.Ticks.push_back(std::move(tick), _flushes);
     PendQueued(slot);
 }
 
@@ -136,7 +187,7 @@ void TickBuffer::PutBack(const std::vector<PriceTickEvent>& ticks, size_t from) 
 }
 
 std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
-    std::deque<QueuedTick> queue;
+    TickRing queue;
     bool keep = false;
     {
         std::lock_guard lock(_lock);
@@ -145,7 +196,7 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
             return {};
         // A pending tick that is the queue's newest keeps a copy of its own as the queue goes.
         if (slot->PendingInQueue) {
-            slot->Pending = slot->Candles.Ticks.back().Tick;
+            slot->Pending = slot->Candles.Ticks.back().Copy();
             slot->PendingInQueue = false;
         }
         queue.swap(slot->Candles.Ticks);
@@ -156,8 +207,8 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     }
     std::vector<PriceTickEvent> out;
     out.reserve(queue.size());
-    for (QueuedTick& q : queue)
-        out.push_back(std::move(q.Tick));
+    for (size_t i = 0; i < queue.size(); ++i)
+        out.push_back(queue[i].Take());
     return out;
 }
 
@@ -193,8 +244,8 @@ void TickBuffer::ClearPending() {
 }
 
 void TickBuffer::Restamp(CandleQueue& queue, qint64 flush) {
-    for (QueuedTick& q : queue.Ticks)
-        q.Flush = flush;
+    for (size_t i = 0; i < queue.Ticks.size(); ++i)
+        queue.Ticks[i].Flush = flush;
 }
 
 int TickBuffer::PendingCount() const {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -53,21 +52,71 @@ public:
     static QString Key(const QString& symbol);
 
 private:
-    struct QueuedTick {
-        PriceTickEvent Tick;
+    // A queued real tick, laid out for the two times it is touched: what letting it go reads (its stamp and the
+    // references to its texts and bars) fills its first cache line, its prices and times the second.
+    struct alignas(64) QueuedTick {
         qint64 Flush = 0;  // the flushes taken before it came
+        QString Symbol;
+        std::optional<QList<BrokerBar>> Bars;
+        double Bid = 0;
+        double Ask = 0;
+        qint64 ReceivedAtMs = 0;
+        qint64 TickMs = 0;
+        bool IsHeartbeat = false;
+
+        void Assign(PriceTickEvent&& tick, qint64 flush);
+        PriceTickEvent Copy() const;
+        PriceTickEvent Take();
+        // Lets its texts and bars go; the rest is written over by the next tick in its place.
+        void Release() {
+            Symbol = QString();
+            Bars.reset();
+        }
+    };
+    // A symbol's queued ticks, oldest first, in one block that grows by doubling and is used round: a spent tick's
+    // place takes a later one, so a symbol's ticks stay in the few cache lines the block spans (a deque would
+    // take a node and a map of its own and walk through fresh nodes as it goes).
+    class TickRing {
+    public:
+        TickRing() = default;
+        TickRing(TickRing&& other) noexcept { swap(other); }
+        TickRing& operator=(TickRing&& other) noexcept {
+            TickRing(std::move(other)).swap(*this);
+            return *this;
+        }
+        bool empty() const { return _size == 0; }
+        size_t size() const { return _size; }
+        QueuedTick& front() { return _items[_head]; }
+        QueuedTick& back() { return (*this)[_size - 1]; }
+        QueuedTick& operator[](size_t i) { return _items[(_head + i) & (_capacity - 1)]; }
+        void push_back(PriceTickEvent&& tick, qint64 flush);
+        // Lets the oldest tick go at once (its texts and bars with it), as a deque's pop does.
+        void pop_front();
+        void swap(TickRing& other) noexcept {
+            std::swap(_items, other._items);
+            std::swap(_head, other._head);
+            std::swap(_size, other._size);
+            std::swap(_capacity, other._capacity);
+        }
+
+    private:
+        std::unique_ptr<QueuedTick[]> _items;
+        quint32 _head = 0;
+        quint32 _size = 0;
+        quint32 _capacity = 0;  // a power of two
     };
     struct CandleQueue {
-        std::deque<QueuedTick> Ticks;
+        TickRing Ticks;
         bool Keep = false;  // its newest tick was not applied: nothing in it is spent yet
     };
-    // One symbol's place: its candle queue and its pending newest tick.
-    struct SymbolSlot {
-        QString Key;
+    // One symbol's place: what every real tick reads and writes first (the queue's place, its flags), then the
+    // symbol's key and the pending tick that is not the queue's newest (a heartbeat or a tick given back).
+    struct alignas(64) SymbolSlot {
         CandleQueue Candles;
-        PriceTickEvent Pending;        // unused while the pending tick is the candle queue's newest
         bool HasPending = false;
         bool PendingInQueue = false;   // the pending tick is Candles.Ticks.back()
+        QString Key;
+        PriceTickEvent Pending;        // unused while the pending tick is the candle queue's newest
     };
     // The slot of a symbol, made when missing. The stream thread's symbol texts are shared by every message
     // that names them, so the text itself finds the slot again without hashing it.

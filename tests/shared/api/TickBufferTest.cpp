@@ -96,6 +96,33 @@ TEST(TickBuffer, QueuedCandleTicksLastFromTheFlushBeforeUnlessTheirTickWasNotApp
     EXPECT_EQ(bids(b.TakeCandleTicks("EURUSD")), QList<double>({1.7, 1.8}));
 }
 
+// Spent ticks leave their places at the front while later ones come in behind, so a symbol's queue wraps round
+// its storage and grows while wrapped: the candles still get every live tick once, oldest first, with its bars.
+TEST(TickBuffer, CandleTicksKeepArrivalOrderAsTheQueueWrapsAndGrows) {
+    const auto withBar = [](double bid) {
+        PriceTickEvent t = Tick("EURUSD", bid);
+        t.TickMs = qint64(bid * 1000);
+        t.Bars = QList<BrokerBar>{{"M1", 60000, bid, bid + 0.1, bid - 0.1, qint64(bid * 10)}};
+        return t;
+    };
+    TickBuffer b;
+    for (double bid : {1.1, 1.2, 1.3})
+        b.Enqueue(withBar(bid));
+    Pending(b);
+    Pending(b);  // nobody took them: spent
+    const double live[] = {1.4, 1.5, 1.6, 1.7, 1.8, 1.9};
+    for (double bid : live)
+        b.Enqueue(withBar(bid));
+    const auto pending = Pending(b);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0], withBar(1.9));
+    const auto candles = b.TakeCandleTicks("EURUSD");
+    ASSERT_EQ(candles.size(), 6u);
+    for (size_t i = 0; i < candles.size(); ++i)
+        EXPECT_EQ(candles[i], withBar(live[i])) << i;
+    EXPECT_TRUE(b.TakeCandleTicks("EURUSD").empty());
+}
+
 // The pending newest tick is the candle queue's own: taking the queue, putting a tick back or a heartbeat after it
 // leaves the newest tick pending all the same.
 TEST(TickBuffer, ThePendingTickOutlivesItsCandleQueueBeingTaken) {

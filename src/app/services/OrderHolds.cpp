@@ -121,6 +121,33 @@ void OrderSend::SettleHeldFrom(const QList<api::OrderInfo>& all) {
         SaveHolds();
 }
 
+void OrderSend::SettleHeldByReadLater() {
+    if (_s.UnsettledOrders.isEmpty())
+        return;
+    if (_heldReadArmed) {
+        _heldReadAgain = true;
+        return;
+    }
+    _heldReadArmed = true;
+    [](OrderSend* self, std::weak_ptr<int> life) -> QCoro::Task<void> {
+        do {
+            if (life.expired())
+                co_return;
+            self->_heldReadAgain = false;
+            if (self->_s.UnsettledOrders.isEmpty() || !self->_s.IsLive.load())
+                break;
+            const QString key = self->_s.UnsettledOrders.cbegin()->constFirst().Key;
+            try {
+                // The look-up's read is applied by ApplyAllOrders, which settles every held key it shows.
+                co_await self->FindOrderByKeyAsync(key);
+            } catch (...) {
+            }
+        } while (!life.expired() && self->_heldReadAgain);
+        if (!life.expired())
+            self->_heldReadArmed = false;
+    }(this, _life);
+}
+
 QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
     const std::weak_ptr<int> life = _life;
     const QString file = _s.HoldsFile;

@@ -541,6 +541,9 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
         // Not seen yet is not "not placed": the next press of this symbol and side reads again first.
         HoldOrder(holdsFile, {order, key, volumeText, price, {}});
         Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"), QStringLiteral("order"));
+        // The stream already showed this press's fill: a read of the orders soon tells it by the key.
+        if (own && own->EventSeen)
+            SettleHeldByReadLater();
         co_return TradeOutcome{TradeTimeoutText, false};
     }
     co_return TellFoundOrder(order, *found, volumeText, price, own);

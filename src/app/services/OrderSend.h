@@ -133,6 +133,9 @@ public:
     void SaveHolds();
     // A read of every order that shows a held order's key settles it; the journal tells what it became.
     void SettleHeldFrom(const QList<api::OrderInfo>& all);
+    // The trading stream showed a fill while an order is held (or before it was, for the held one's own press):
+    // the orders are read again soon, and that read settles by the key what it shows.
+    void SettleHeldByReadLater();
     // While the account's held-trades file could not be read, a press reads the books first and sends nothing;
     // none once it was read.
     QCoro::Task<std::optional<TradeOutcome>> ReadFirstWhileHoldsUnreadableAsync();
@@ -186,6 +189,7 @@ private:
 
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
+    bool _heldReadArmed = false, _heldReadAgain = false;
     // The open positions indexed for the margin gate, again only when their list changed; the ticket's
     // preview asks often.
     trading::AccountValuation _mgValuation;

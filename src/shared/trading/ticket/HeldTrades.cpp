@@ -29,16 +29,16 @@ std::optional<double> HeldNumber(const JsonElement& e, QStringView name) {
     return v;
 }
 
-bool IsSide(const QString& side) { return side == u"BUY" || side == u"SELL"; }
+bool IsHeldSide(const QString& side) { return side == u"BUY" || side == u"SELL"; }
 
-std::optional<HeldOrder> OrderFrom(const JsonElement& e) {
+std::optional<HeldOrder> HeldOrderFrom(const JsonElement& e) {
     if (!e.IsObject())
         return std::nullopt;
     const auto symbol = HeldText(e, u"symbol"), side = HeldText(e, u"side"), type = HeldText(e, u"type"),
                key = HeldText(e, u"key"), volumeText = HeldText(e, u"volumeText");
     const auto volume = HeldNumber(e, u"volume"), price = HeldNumber(e, u"price");
     const auto digits = e.Get(u"digits").Int64();
-    if (!symbol || !side || !IsSide(*side) || !type || !key || !volumeText || !volume || !price || !digits || *digits < 0
+    if (!symbol || !side || !IsHeldSide(*side) || !type || !key || !volumeText || !volume || !price || !digits || *digits < 0
         || *digits > 12)
         return std::nullopt;
     HeldOrder held;
@@ -54,14 +54,14 @@ std::optional<HeldOrder> OrderFrom(const JsonElement& e) {
     return held;
 }
 
-std::optional<HeldClose> CloseFrom(const JsonElement& e) {
+std::optional<HeldClose> HeldCloseFrom(const JsonElement& e) {
     if (!e.IsObject())
         return std::nullopt;
     const auto id = HeldText(e, u"positionId"), symbol = HeldText(e, u"symbol"), side = HeldText(e, u"side"),
                volumeText = HeldText(e, u"volumeText", true);
     const auto volume = HeldNumber(e, u"volume"), lots = HeldNumber(e, u"lots");
     const auto digits = e.Get(u"digits").Int64(), ticket = e.Get(u"ticket").Int64();
-    if (!id || !symbol || !side || !IsSide(*side) || !volumeText || !volume || !lots || !digits || *digits < 0 || *digits > 12
+    if (!id || !symbol || !side || !IsHeldSide(*side) || !volumeText || !volume || !lots || !digits || *digits < 0 || *digits > 12
         || !ticket)
         return std::nullopt;
     HeldClose held;
@@ -122,13 +122,13 @@ std::optional<HeldTrades> HeldTrades::Parse(QByteArrayView text) {
     HeldTrades held;
     const JsonElement orders = root.Get(u"orders"), closes = root.Get(u"closes");
     for (int i = 0; i < orders.Size(); ++i) {
-        auto o = OrderFrom(orders.At(i));
+        auto o = HeldOrderFrom(orders.At(i));
         if (!o)
             return std::nullopt;
         held.Orders.append(std::move(*o));
     }
     for (int i = 0; i < closes.Size(); ++i) {
-        auto c = CloseFrom(closes.At(i));
+        auto c = HeldCloseFrom(closes.At(i));
         if (!c)
             return std::nullopt;
         held.Closes.append(std::move(*c));

@@ -79,9 +79,22 @@ void OrderSend::HoldOrder(const QString& file, const trading::HeldOrder& held) {
     if (file.isEmpty())
         return;
     // Sent under an account that is no longer live: its own file keeps the hold for when it is live again.
-    trading::HeldTrades other = trading::HeldTrades::Load(file).Value.value_or(trading::HeldTrades{});
-    other.Orders.append(held);
-    trading::HeldTrades::Save(file, other);
+    HoldInOther(file, [&](trading::HeldTrades& other) { other.Orders.append(held); });
+}
+
+void OrderSend::HoldInOther(const QString& file, const std::function<void(trading::HeldTrades&)>& add) {
+    auto loaded = trading::HeldTrades::Load(file);
+    if (!loaded.Value) {
+        // Never replaced by this one hold: still unreadable, it makes that account read the server before it trades.
+        if (auto log = api::PlainError::RawLog())
+            log(QStringLiteral("held trades of an account not live left as they are: ") + loaded.Problem);
+        return;
+    }
+    add(*loaded.Value);
+    const auto saved = trading::HeldTrades::Save(file, *loaded.Value);
+    if (!saved.Ok)
+        if (auto log = api::PlainError::RawLog())
+            log(QStringLiteral("held trades save: ") + saved.Error);
 }
 
 void OrderSend::HoldClose(const QString& file, const trading::HeldClose& held) {
@@ -92,10 +105,10 @@ void OrderSend::HoldClose(const QString& file, const trading::HeldClose& held) {
     }
     if (file.isEmpty())
         return;
-    trading::HeldTrades other = trading::HeldTrades::Load(file).Value.value_or(trading::HeldTrades{});
-    other.Closes.removeIf([&](const trading::HeldClose& c) { return c.Before.Id == held.Before.Id; });
-    other.Closes.append(held);
-    trading::HeldTrades::Save(file, other);
+    HoldInOther(file, [&](trading::HeldTrades& other) {
+        other.Closes.removeIf([&](const trading::HeldClose& c) { return c.Before.Id == held.Before.Id; });
+        other.Closes.append(held);
+    });
 }
 
 void OrderSend::SettleHeldFrom(const QList<api::OrderInfo>& all) {

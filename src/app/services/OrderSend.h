@@ -185,6 +185,8 @@ private:
     static QString FoundLine(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price,
                              const QString& since);
     bool StillHeld(const QString& hold, const QString& key) const;
+    // Adds to the held trades of an account that is not live, in its file; a file that cannot be read is left alone.
+    static void HoldInOther(const QString& file, const std::function<void(trading::HeldTrades&)>& add);
     void Journal(const QString& message, const QString& source);
 
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.

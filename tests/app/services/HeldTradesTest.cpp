@@ -2,14 +2,14 @@
 // in-place switch, settled on going live, by a read that shows them, and before a gate refuses the next press.
 #include "TradeFixture.h"
 
-#include "app/services/AccountSwitch.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TradingJournal.h"
 #include "shared/async/Await.h"
-#include "shared/io/BackgroundFileWriter.h"
 #include "shared/trading/ticket/HeldTrades.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -90,24 +90,11 @@ protected:
 
     // The terminal started again in this process: the saves are on disk, a new window goes live on A.
     void Restart() {
-        ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
-        Rebuild();
         LetReadsThrough();
-        GoLive();
+        RestartWindow();
     }
-    // An in-place switch as the account menu makes it: staged, then committed.
-    void Stage(const QString& number) {
-        const auto staged = Drive(service->Session().SignInAsync(Host(), number, QStringLiteral("pass-") + number, {},
-                                                                 std::nullopt, false, true));
-        ASSERT_EQ(staged.Kind, ondel::app::SignInKind::Success) << staged.Message.toStdString();
-    }
-    void Commit(const QString& number) {
-        const auto error = Drive(service->Switch().CommitSwitchAsync(false));
-        ASSERT_FALSE(error.has_value()) << error->toStdString();
-        ASSERT_EQ(State().LiveAccount, number);
-        ASSERT_TRUE(Until([this] { return State().Events->State() == ondel::api::StreamState::Connected; }));
-        ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }));
-    }
+    void Stage(const QString& number) { StageSwitch(number, QStringLiteral("pass-") + number); }
+    void Commit(const QString& number) { CommitSwitch(number); }
     void SwitchTo(const QString& number) {
         Stage(number);
         if (HasFatalFailure())
@@ -127,6 +114,7 @@ TEST_F(HeldTradesTest, HoldsStayWithTheirAccountOverARestartAndASwitch) {
         const char* Name;
         Kind What;
         bool Restart;
+        bool PressOnB = true;
     };
     const Case cases[] = {
         {"order, restart", Kind::Order, true},
@@ -135,6 +123,8 @@ TEST_F(HeldTradesTest, HoldsStayWithTheirAccountOverARestartAndASwitch) {
         {"order, switch to B with a press there, and back", Kind::Order, false},
         {"part close, switch to B with a press there, and back", Kind::PartClose, false},
         {"whole close, switch to B with a press there, and back", Kind::WholeClose, false},
+        {"order, switch to B and back", Kind::Order, false, false},
+        {"part close, switch to B and back", Kind::PartClose, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -171,10 +161,10 @@ TEST_F(HeldTradesTest, HoldsStayWithTheirAccountOverARestartAndASwitch) {
             Commit(B);
             ASSERT_FALSE(HasFatalFailure());
             // B's own press goes to B, and nothing of A's reaches B.
-            if (c.What == Kind::Order) {
+            if (c.PressOnB && c.What == Kind::Order) {
                 EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), lots))),
                           TradeOutcome(QStringLiteral("BUY %1 EURUSD filled").arg(lotsText), true));
-            } else {
+            } else if (c.PressOnB) {
                 const QString own = Open(size);
                 EXPECT_TRUE(Drive(Closes().ClosePositionByIdAsync(own, part)).second);
                 EXPECT_NEAR(VolumeOf(own), part ? size - 0.01 : 0.0, 1e-9);
@@ -225,6 +215,31 @@ TEST_F(HeldTradesTest, AnUnreadableFileMakesThePressReadTheServerFirst) {
     EXPECT_EQ(FilledOn(A), 1);
     EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))), TradeOutcome("BUY 0.01 EURUSD filled", true));
     EXPECT_EQ(FilledOn(A), 2);
+}
+
+// An order whose answer comes after its account left keeps its hold in that account's file; a file there that
+// cannot be read is never replaced by that one hold, so the account still reads the server first when it is back.
+TEST_F(HeldTradesTest, ALateHoldNeverReplacesItsAccountsUnreadableFile) {
+    const QString file = ondel::trading::HeldTrades::PathFor(service->Session().CacheFolder(), Host(), A);
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+        f.write(R"({"orders":[{"symbol":"EURUSD","side":"BUY"}],"closes":[]})");
+    }
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","delayMs":1500,"truncate":20})"));
+    std::optional<TradeOutcome> out;
+    std::exception_ptr error;
+    Into(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)), &out, &error);
+    SwitchTo(B);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(UntilAdvancing([&] { return out.has_value() || error; }, 10000)) << "the order never ended";
+    ASSERT_FALSE(error);
+    EXPECT_FALSE(out->second) << out->first.toStdString();
+    SwitchTo(A);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Journaled(QStringLiteral("Orders and closes left unknown before could not be read · the next order or close "
+                                         "reads the server first")));
 }
 
 // The stream showed the held order filled: a read of the orders settles it by its key and journals the fill, and the

@@ -256,6 +256,25 @@ TEST_F(HeldTradesTest, AHeldOrderTheStreamShowedFilledDoesNotSwallowTheNextPress
     EXPECT_EQ(FilledOn(A), 2);
 }
 
+// A held limit order that fills later: its fill on the stream brings the read that settles it, and the next buy is sent.
+TEST_F(HeldTradesTest, AHeldLimitOrderThatFillsLaterIsSettledByItsFillOnTheStream) {
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","truncate":20})"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503,"count":200})"));
+    PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.08400;
+    ASSERT_EQ(Drive(Send().PlaceTicketOrderAsync(limit)), Unknown);
+    ASSERT_FALSE(State().UnsettledOrders.isEmpty());
+    // The window's own reads of the orders are through; nothing else reads them until the fill comes.
+    Drive(ondel::async::DelayAsync(ui, 3000));
+    LetReadsThrough();
+    SetMarket(1.08380, 1.08390);
+    ASSERT_TRUE(Until([&] { return State().Positions.size() == 1; })) << "the limit never filled";
+    EXPECT_TRUE(UntilAdvancing([&] { return State().UnsettledOrders.isEmpty(); })) << "the fill settled nothing";
+    EXPECT_TRUE(JournaledStarting(QStringLiteral("BUY LIMIT 0.01 EURUSD @ 1.08400 ")));
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.10))), TradeOutcome("BUY 0.10 EURUSD filled", true));
+}
+
 // A press after "No response" that a local gate refuses (the earlier order took the margin) still settles the
 // earlier order and tells it: through the service's own gates, and through the ticket's.
 TEST_F(HeldTradesTest, APressAGateRefusesSettlesTheEarlierOrderFirst) {

@@ -449,6 +449,19 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         return service->Journal().Lines().isEmpty() ? QString() : service->Journal().Lines().constFirst().Id;
     };
     const auto restartOrSwitch = [&](int kind) {
+        // What the journal told since a chain's last press is read before the journal is read again.
+        for (const Act a : {Act::Order, Act::Pending}) {
+            if (!open.contains(int(a)))
+                continue;
+            if (const QString line = toldSince(open[int(a)]); !line.isEmpty()) {
+                Chain c = open.take(int(a));
+                c.Said = MatrixTold::Done;
+                c.Again = false;
+                c.Text += QStringLiteral(" / told by the journal: ") + line;
+                settle(c);
+                ++toldByTheStream;
+            }
+        }
         QSet<QString> before;
         for (const auto& line : service->Journal().Lines())
             before.insert(line.Time + u'|' + line.Message);

@@ -1,6 +1,7 @@
 #include "app/services/Books.h"
 
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderSend.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PositionIndex.h"
 #include "app/services/SmartRulesEngine.h"
@@ -463,6 +464,8 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
     _s.Vm->Dock()->SetCount(QStringLiteral("ORDERS"), rows.Count());
     // A dealer's rejection the stream did not bring shows here.
     _service.Changes().ReportQueuedRejects(answer.Value());
+    // So does an order held after "No response" that the stream showed filled.
+    _service.Send().SettleHeldFrom(answer.Value());
 }
 
 void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
@@ -489,6 +492,7 @@ void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
     for (const auto& o : NewestFirst(all))
         rows.Append(std::make_shared<OrderRowViewModel>(o, dock.OrdersLayout()));
     dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
+    _service.Send().SettleHeldFrom(all);
 }
 
 // ---- balance, audit and account figures -------------------------------------------------------------------

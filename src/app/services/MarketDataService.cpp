@@ -196,6 +196,7 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     connect(&ticket, &OrderTicketViewModel::OrderRefused, this,
             [this](const QString& side, double lots, const QString& symbol, const QString& message) {
                 _tradeEvents->LogRefusedOrder(side, lots, symbol, message);
+                _send->SettleAfterRefusedPress(side, symbol);
             });
 
     s.Events = std::make_unique<api::TradingEventStreamClient>(s.Api.get());
@@ -378,6 +379,7 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     _charts->CancelPending();
     SetLive(false);
     ClearAccountCollections();
+    _send->ForgetHolds();
     _tradeEvents->ApplyTradingState(trading::TradingState::Open);
     s.Fx.ClearLive();
     s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));
@@ -407,6 +409,7 @@ void MarketDataService::ResetAccountScope() {
     s.BulkClosed.clear();
     _alerts->ResetAccount();
     _journal->ResetAccount();
+    _send->ForgetHolds();
     s.EventsEverConnected = false;
     s.Account.reset();
     s.LastSummary.reset();

@@ -182,6 +182,11 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderAsync(PreparedOrder order, 
 }
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder order, std::stop_token ct) {
+    const QString holdsFile = _s.HoldsFile;
+    // An earlier order of this symbol and side left unknown is settled before any gate: what became of it may be
+    // what a gate refuses on (its margin), and a refused press must not leave it unknown.
+    if (auto earlier = co_await SettleEarlierOrdersAsync(order))
+        co_return *earlier;
     // Local gates: nothing is sent when one refuses.
     if (_s.Staleness.Stale)
         co_return TradeOutcome{client::FeedStaleness::TradingPausedText(_s.Staleness.Since.value_or(_s.Ui->Time().UtcNow())),
@@ -245,9 +250,6 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         order.SlAmount.reset();
         order.TpAmount.reset();
     }
-
-    if (auto earlier = co_await SettleEarlierOrdersAsync(order))
-        co_return *earlier;
 
     const QString key = NewIdempotencyKey();
     QString sentKey = key;
@@ -340,7 +342,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
 
     // No answer: look the order up by its key, never send it again.
     if (NoAnswer(result, Answer::Order))
-        co_return co_await ResolveNoAnswerOrderAsync(order, sentKey, volumeText, price, digits, own);
+        co_return co_await ResolveNoAnswerOrderAsync(order, sentKey, volumeText, price, digits, own, holdsFile);
 
     const qint64 answerMs = NowMs();
     const QString priceText = core::PriceRounding::Format(price, digits);
@@ -524,7 +526,8 @@ QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
 // -- no answer ------------------------------------------------------------------------------------------------
 
 QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText,
-                                                               double price, int digits, OwnTradeActionPtr own) {
+                                                               double price, int digits, OwnTradeActionPtr own,
+                                                               QString holdsFile) {
     const std::weak_ptr<int> life = _life;
     order.Digits = digits;
     const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
@@ -536,91 +539,160 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
         if (own)
             _s.Ledger.End(own);
         // Not seen yet is not "not placed": the next press of this symbol and side reads again first.
-        _s.UnsettledOrders[HoldKey(order)].append({order, key, volumeText, price});
+        HoldOrder(holdsFile, {order, key, volumeText, price, {}});
         Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"), QStringLiteral("order"));
+        // The stream already showed this press's fill: a read of the orders soon tells it by the key.
+        if (own && own->EventSeen)
+            SettleHeldByReadLater();
         co_return TradeOutcome{TradeTimeoutText, false};
     }
     co_return TellFoundOrder(order, *found, volumeText, price, own);
 }
 
-TradeOutcome OrderSend::TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText,
-                                       double price, const OwnTradeActionPtr& own) {
+QString OrderSend::FoundText(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price) {
+    if (NotPlaced(found.Status))
+        return QStringLiteral("Order rejected");
+    const QString priceText = core::PriceRounding::Format(price, order.Digits);
+    return !order.IsMarket() ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" @ ")
+                                   + priceText + QStringLiteral(" placed")
+           : found.Status != u"FILLED" ? order.Side + u' ' + volumeText + u' ' + order.Symbol
+                                             + QStringLiteral(" submitted, awaiting dealer review")
+                                       : order.Side + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" filled");
+}
+
+QString OrderSend::FoundLine(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price,
+                             const QString& since) {
     const int digits = order.Digits;
-    const QString priceText = core::PriceRounding::Format(price, digits);
+    const bool filled = found.Status == u"FILLED", market = order.IsMarket();
+    if (!since.isEmpty()) {
+        const QString what = NotPlaced(found.Status) ? QStringLiteral(" rejected")
+                             : !market               ? QStringLiteral(" placed")
+                             : !filled               ? QStringLiteral(" submitted, awaiting dealer review")
+                                                     : QStringLiteral(" filled");
+        return QStringLiteral("Earlier ") + HeldHead({order, QString(), volumeText, price, {}}) + what
+               + QStringLiteral(" · confirmed ") + since;
+    }
+    if (NotPlaced(found.Status))
+        return trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type,
+                                                  core::PriceRounding::Format(price, digits), QStringLiteral("REJECTED"),
+                                                  QStringLiteral("Order rejected"));
+    const QString line = filled && market
+        ? trading::TradeLog::FillLine(order.IsBuy(), order.Volume, order.Symbol,
+                                      core::PriceRounding::Format(found.FilledPrice.value_or(price), digits), 0, std::nullopt)
+        : FoundText(order, found, volumeText, price);
+    return line + QStringLiteral(" · confirmed after no response");
+}
+
+TradeOutcome OrderSend::TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText,
+                                       double price, const OwnTradeActionPtr& own, bool journal, const QString& since) {
+    const QString text = FoundText(order, found, volumeText, price);
     if (NotPlaced(found.Status)) {
         if (own)
             _s.Ledger.End(own);
-        audio::SoundService::Instance().Play(audio::Sound::OrderRejected);
-        Journal(trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type, priceText,
-                                                    QStringLiteral("REJECTED"), QStringLiteral("Order rejected")),
-                QStringLiteral("order"));
-        return TradeOutcome{QStringLiteral("Order rejected"), false};
+        if (journal) {
+            audio::SoundService::Instance().Play(audio::Sound::OrderRejected);
+            Journal(FoundLine(order, found, volumeText, price, since), QStringLiteral("order"));
+        }
+        return TradeOutcome{text, false};
     }
-    const bool filled = found.Status == u"FILLED";
-    const bool market = order.IsMarket();
-    const QString text = !market ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol +
-                                       QStringLiteral(" @ ") + priceText + QStringLiteral(" placed")
-                         : !filled ? order.Side + u' ' + volumeText + u' ' + order.Symbol +
-                                         QStringLiteral(" submitted, awaiting dealer review")
-                                   : order.Side + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" filled");
     bool first = true;
     if (own) {
         first = _s.Ledger.ResponseArrived(own, NowMs());
         _s.Ledger.End(own);
     }
-    if (filled && market && first)
+    if (found.Status == u"FILLED" && order.IsMarket() && first && journal)
         _service.TradeEvents().PlayTradeSound(audio::Sound::TradeOpened);
     _s.LastOrderId = found.Id;
-    const QString line = filled && market
-        ? trading::TradeLog::FillLine(order.IsBuy(), order.Volume, order.Symbol,
-                                      core::PriceRounding::Format(found.FilledPrice.value_or(price), digits), 0, std::nullopt)
-        : text;
-    Journal(line + QStringLiteral(" · confirmed after no response"), QStringLiteral("order"));
+    if (journal)
+        Journal(FoundLine(order, found, volumeText, price, since), QStringLiteral("order"));
     return TradeOutcome{text, true};
+}
+
+bool OrderSend::StillHeld(const QString& hold, const QString& key) const {
+    const auto it = _s.UnsettledOrders.constFind(hold);
+    if (it == _s.UnsettledOrders.cend())
+        return false;
+    for (const ServiceState::UnsettledOrder& e : *it)
+        if (e.Key == key)
+            return true;
+    return false;
+}
+
+QString OrderSend::HeldHead(const trading::HeldOrder& e) {
+    // A pending order is named with its type and price, so that it is not taken for a market order of the same side.
+    return e.Order.IsMarket() ? e.Order.Side + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
+                              : e.Order.Side + u' ' + e.Order.Type + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
+                                    + QStringLiteral(" @ ") + core::PriceRounding::Format(e.Price, e.Order.Digits);
 }
 
 QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(PreparedOrder order) {
     const std::weak_ptr<int> life = _life;
+    if (auto unread = co_await ReadFirstWhileHoldsUnreadableAsync())
+        co_return unread;
     const QString hold = HoldKey(order);
     if (!_s.UnsettledOrders.contains(hold))
         co_return std::nullopt;
+    const QString file = _s.HoldsFile;
     const QList<ServiceState::UnsettledOrder> earlier = _s.UnsettledOrders.value(hold);
     QStringList told;
-    QList<ServiceState::UnsettledOrder> still;
+    QSet<QString> settled;
     for (const ServiceState::UnsettledOrder& e : earlier) {
-        // A pending order is named with its type and price, so that it is not taken for a market order of the same side.
-        const QString head = e.Order.IsMarket()
-                                 ? e.Order.Side + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
-                                 : e.Order.Side + u' ' + e.Order.Type + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
-                                       + QStringLiteral(" @ ") + core::PriceRounding::Format(e.Price, e.Order.Digits);
+        const QString head = HeldHead(e);
         Journal(head + QStringLiteral(" · earlier order unknown · looking for it on the server before sending again"),
                 QStringLiteral("order"));
         const quint32 reads = _s.AllOrdersReads;
         const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(e.Key);
         if (life.expired())
             co_return WindowClosedOutcome();
+        // Read under another account's session: it says nothing of this one, whose file keeps the hold.
+        if (_s.HoldsFile != file)
+            co_return TradeOutcome{TradeTimeoutText + QStringLiteral(" · earlier ") + head + QStringLiteral(" still unknown"), false};
         if (!found && _s.AllOrdersReads == reads) {
-            still.append(e);
             Journal(head + QStringLiteral(" · earlier order still unknown · nothing sent, check Positions"), QStringLiteral("order"));
             told.append(TradeTimeoutText + QStringLiteral(" · earlier ") + head + QStringLiteral(" still unknown"));
             continue;
         }
+        // The read itself may have settled it (SettleHeldFrom) and journaled what it found.
+        const bool held = StillHeld(hold, e.Key);
+        settled.insert(e.Key);
         if (!found) {
-            Journal(head + QStringLiteral(" · earlier order not placed"), QStringLiteral("order"));
+            if (held)
+                Journal(head + QStringLiteral(" · earlier order not placed"), QStringLiteral("order"));
             told.append(QStringLiteral("Earlier ") + head + QStringLiteral(" not placed"));
             continue;
         }
-        const TradeOutcome t = TellFoundOrder(e.Order, *found, e.VolumeText, e.Price, {});
+        const TradeOutcome t = TellFoundOrder(e.Order, *found, e.VolumeText, e.Price, {}, held, e.Since);
         told.append(t.second ? t.first + QStringLiteral(" (earlier order)") : QStringLiteral("Earlier ") + head + QStringLiteral(": ") + t.first);
     }
     // Presses made meanwhile may have added their own.
-    QList<ServiceState::UnsettledOrder> now = _s.UnsettledOrders.value(hold).mid(earlier.size());
-    now = still + now;
+    QList<ServiceState::UnsettledOrder> now = _s.UnsettledOrders.value(hold);
+    now.removeIf([&](const ServiceState::UnsettledOrder& e) { return settled.contains(e.Key); });
     if (now.isEmpty())
         _s.UnsettledOrders.remove(hold);
     else
         _s.UnsettledOrders.insert(hold, now);
+    if (!settled.isEmpty())
+        SaveHolds();
     co_return TradeOutcome{told.join(u'\n') + QStringLiteral(" · nothing new sent, press again to send"), false};
+}
+
+void OrderSend::SettleAfterRefusedPress(const QString& side, const QString& symbol) {
+    PreparedOrder press;
+    press.Symbol = symbol;
+    press.Side = side;
+    if (!_s.UnsettledOrders.contains(HoldKey(press)))
+        return;
+    [](OrderSend* self, std::weak_ptr<int> life, PreparedOrder p) -> QCoro::Task<void> {
+        try {
+            const std::optional<TradeOutcome> told = co_await self->SettleEarlierOrdersAsync(p);
+            if (!life.expired() && told && self->_s.Vm) {
+                OrderTicketViewModel& ticket = *self->_s.Vm->Ticket();
+                ticket.SetStatusOk(told->second);
+                ticket.SetStatus(told->first);
+            }
+        } catch (...) {
+        }
+    }(this, _life, press);
 }
 
 QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QString key) {
@@ -767,20 +839,12 @@ std::optional<QString> OrderSend::CheckChartOrder(const QString& side, const QSt
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString type, double price, QString volumeText,
                                                           std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const QString holdsFile = _s.HoldsFile;
     const QString chartSymbol = _service.Charts().ChartSymbol();
     const int chartDigits = _service.Charts().ChartDigits();
     const QString symbol = chartSymbol;
-    const trading::TradingState state = _s.Vm ? _s.Vm->Ticket()->TradingState() : trading::TradingState::Open;
-    if (state != trading::TradingState::Open)
-        co_return TradeOutcome{trading::TradingStates::Notice(state), false};
     const double p = core::PriceRounding::RoundToTick(price, chartDigits);
-    const QString priceText = core::PriceRounding::Format(p, chartDigits);
-    const QString head = side + u' ' + type + u' ' + volumeText + u' ' + symbol + QStringLiteral(" @ ") + priceText;
-    if (const auto reason = CheckChartOrder(side, type, price, volumeText)) {
-        Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));
-        co_return TradeOutcome{*reason, false};
-    }
-    const std::weak_ptr<int> life = _life;
     PreparedOrder held;
     held.Symbol = symbol;
     held.Side = side;
@@ -788,10 +852,20 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
     held.Volume = volumeText.toDouble();
     held.Price = p;
     held.Digits = chartDigits;
+    // Before the gates, as a ticket press does.
     if (auto earlier = co_await SettleEarlierOrdersAsync(held))
         co_return *earlier;
     if (life.expired())
         co_return WindowClosedOutcome();
+    const trading::TradingState state = _s.Vm ? _s.Vm->Ticket()->TradingState() : trading::TradingState::Open;
+    if (state != trading::TradingState::Open)
+        co_return TradeOutcome{trading::TradingStates::Notice(state), false};
+    const QString priceText = core::PriceRounding::Format(p, chartDigits);
+    const QString head = side + u' ' + type + u' ' + volumeText + u' ' + symbol + QStringLiteral(" @ ") + priceText;
+    if (const auto reason = CheckChartOrder(side, type, price, volumeText)) {
+        Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));
+        co_return TradeOutcome{*reason, false};
+    }
     // Sent once: a chart order whose answer said nothing is never sent again; its key tells whether it was placed.
     const QString key = NewIdempotencyKey();
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
@@ -809,7 +883,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
             co_return TradeOutcome{head, true};
         }
         if (!found)
-            _s.UnsettledOrders[HoldKey(held)].append({held, key, volumeText, p});
+            HoldOrder(holdsFile, {held, key, volumeText, p, {}});
         Journal(head + (found ? QStringLiteral(" · refused by the server") : QStringLiteral(" · no response · order not found on the server, check Orders")),
                 QStringLiteral("order"));
         co_return TradeOutcome{found ? QStringLiteral("Order rejected") : TradeTimeoutText, false};

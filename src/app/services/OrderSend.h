@@ -110,12 +110,35 @@ public:
                         qint64 fallbackMs) const;
     void RequestFillRefresh();
     QCoro::Task<void> RunFillRefreshAsync();
+    // holdsFile: the held-trades file of the account the order was sent under.
     QCoro::Task<TradeOutcome> ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText, double price,
-                                                        int digits, trading::OwnTradeActionPtr own);
+                                                        int digits, trading::OwnTradeActionPtr own, QString holdsFile);
     // An order of the same symbol and side told "No response" earlier and not settled since: it is looked up
     // now, the trader told what became of it, and nothing is sent on this press.
     QCoro::Task<std::optional<TradeOutcome>> SettleEarlierOrdersAsync(PreparedOrder order);
     static QString HoldKey(const PreparedOrder& order) { return order.Symbol.toUpper() + u'|' + order.Side; }
+    // A press the window's own gates refused (the ticket's margin check, a chart order's checks) while an earlier
+    // order of its symbol and side is held: that order is settled all the same, and the ticket told what it became.
+    void SettleAfterRefusedPress(const QString& side, const QString& symbol);
+
+    // Held trades, kept per account (server and login) in the data folder. Going live reads the account's own,
+    // and SettleHeldAfterGoLiveAsync settles what it found there by one read of the books.
+    void UseHoldsOf(const QString& host, const QString& account);
+    // The account's scope ends: its holds leave the window, its file keeps them.
+    void ForgetHolds();
+    QCoro::Task<void> SettleHeldAfterGoLiveAsync();
+    // Keeps a hold in the file it was made for: the live account's, or the one a send started under.
+    void HoldOrder(const QString& file, const trading::HeldOrder& held);
+    void HoldClose(const QString& file, const trading::HeldClose& held);
+    void SaveHolds();
+    // A read of every order that shows a held order's key settles it; the journal tells what it became.
+    void SettleHeldFrom(const QList<api::OrderInfo>& all);
+    // The trading stream showed a fill while an order is held (or before it was, for the held one's own press):
+    // the orders are read again soon, and that read settles by the key what it shows.
+    void SettleHeldByReadLater();
+    // While the account's held-trades file could not be read, a press reads the books first and sends nothing;
+    // none once it was read.
+    QCoro::Task<std::optional<TradeOutcome>> ReadFirstWhileHoldsUnreadableAsync();
     QCoro::Task<std::optional<api::OrderInfo>> FindOrderByKeyAsync(QString key);
     QCoro::Task<std::optional<QList<api::OrderInfo>>> ReadBookForLookupAsync();
     // One fresh read of the books after an answer that said nothing, and which of its lists could be read: only a
@@ -153,12 +176,22 @@ private:
                                                                const QString& key, std::stop_token ct);
     TradeOutcome Refuse(const QString& text);
     // Tells and journals an order a look-up found on the server after no answer.
+    // journal: false when another read journaled it already; since: how a hold came back ("after a restart").
     TradeOutcome TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price,
-                                const trading::OwnTradeActionPtr& own);
+                                const trading::OwnTradeActionPtr& own, bool journal = true, const QString& since = {});
+    static QString HeldHead(const trading::HeldOrder& e);
+    // What became of an order a look-up found, in the trader's words and as the journal's line.
+    static QString FoundText(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price);
+    static QString FoundLine(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price,
+                             const QString& since);
+    bool StillHeld(const QString& hold, const QString& key) const;
+    // Adds to the held trades of an account that is not live, in its file; a file that cannot be read is left alone.
+    static void HoldInOther(const QString& file, const std::function<void(trading::HeldTrades&)>& add);
     void Journal(const QString& message, const QString& source);
 
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
+    bool _heldReadArmed = false, _heldReadAgain = false;
     // The open positions indexed for the margin gate, again only when their list changed; the ticket's
     // preview asks often.
     trading::AccountValuation _mgValuation;

@@ -103,6 +103,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std
 QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
                                                                      std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
+    const QString holdsFile = _s.HoldsFile;
     if (auto earlier = co_await SettleEarlierCloseAsync(id))
         co_return *earlier;
     const api::PositionInfo* held = Find(id);
@@ -140,7 +141,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     if (life.expired())
         co_return WindowClosedOutcome();
     if (OrderSend::NoAnswer(result, OrderSend::Answer::Close))
-        co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
+        co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots, holdsFile);
     co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
 }
 
@@ -237,7 +238,7 @@ bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const a
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActionPtr action, api::PositionInfo p,
-                                                                    QString volumeText, double closeLots) {
+                                                                    QString volumeText, double closeLots, QString holdsFile) {
     const std::weak_ptr<int> life = _life;
     const QString what = What(p, volumeText);
     const QString side = Side(p);
@@ -250,7 +251,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
         co_return WindowClosedOutcome();
     if (!read.Positions) {
         _s.Ledger.End(action);
-        _s.UnsettledCloses.insert(p.Id, {p, volumeText, closeLots});
+        _service.Send().HoldClose(holdsFile, {p, volumeText, closeLots, {}});
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol + OrderSend::UnreadBookLine,
                                    QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
@@ -302,9 +303,12 @@ PositionCloses::CloseSeen PositionCloses::SeenAfterRead(const api::PositionInfo&
 
 QCoro::Task<std::optional<TradeOutcome>> PositionCloses::SettleEarlierCloseAsync(QString id) {
     const std::weak_ptr<int> life = _life;
+    if (auto unread = co_await _service.Send().ReadFirstWhileHoldsUnreadableAsync())
+        co_return unread;
     const auto held = _s.UnsettledCloses.constFind(id);
     if (held == _s.UnsettledCloses.constEnd())
         co_return std::nullopt;
+    const QString file = _s.HoldsFile;
     const ServiceState::UnsettledClose e = *held;
     const api::PositionInfo& p = e.Before;
     const QString what = What(p, e.VolumeText);
@@ -314,30 +318,62 @@ QCoro::Task<std::optional<TradeOutcome>> PositionCloses::SettleEarlierCloseAsync
     const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
-    if (!read.Positions) {
+    // Unread, or read under another account's session: still unknown, and its account's file keeps it.
+    if (!read.Positions || _s.HoldsFile != file) {
         _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close still unknown · nothing sent, check Positions"),
                                    QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText + QStringLiteral(" · earlier close of ") + head + QStringLiteral(" still unknown"), false};
     }
-    _s.UnsettledCloses.remove(id);
+    // Settled meanwhile by the read after going live, which journaled it.
+    const bool journal = _s.UnsettledCloses.remove(id) > 0;
+    if (journal)
+        _service.Send().SaveHolds();
+    const auto note = [&](const QString& line) {
+        if (journal)
+            _service.Journal().Journal(line, QStringLiteral("order"));
+    };
     const QString nothingSent = QStringLiteral(" · nothing new sent");
     switch (SeenAfterRead(p, e.VolumeText, e.Lots)) {
     case CloseSeen::Queued:
-        _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close awaiting dealer review"), QStringLiteral("order"));
+        note(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close awaiting dealer review"));
         co_return TradeOutcome{Queued(what, p) + QStringLiteral(" (earlier close)") + nothingSent, true};
     case CloseSeen::GoneUnderPart:
-        _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · ") + NoLongerOpenText, QStringLiteral("order"));
+        note(QStringLiteral("Close ") + head + QStringLiteral(" · ") + NoLongerOpenText);
         co_return TradeOutcome{NoLongerOpenText, false};
     case CloseSeen::Closed:
-        _service.Journal().Journal(QStringLiteral("Closed ") + head + QStringLiteral(" · earlier close confirmed"), QStringLiteral("order"));
+        note(QStringLiteral("Closed ") + head + QStringLiteral(" · earlier close confirmed"));
         RefreshAfterCloseLater(_service.Book());
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" (earlier close)") + nothingSent, true};
     case CloseSeen::Unchanged: break;
     }
-    _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close not carried out"), QStringLiteral("order"));
+    note(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close not carried out"));
     co_return TradeOutcome{QStringLiteral("Earlier close of ") + head + QStringLiteral(" not carried out") + nothingSent
                                + QStringLiteral(", press again to send"),
                            false};
+}
+
+bool PositionCloses::SettleHeldClosesAfterRead() {
+    bool changed = false;
+    for (auto it = _s.UnsettledCloses.begin(); it != _s.UnsettledCloses.end();) {
+        const ServiceState::UnsettledClose& e = *it;
+        if (e.Since.isEmpty()) {
+            ++it;
+            continue;
+        }
+        const QString head = QStringLiteral("Earlier close of ") + What(e.Before, e.VolumeText) + u' ' + Side(e.Before) + u' '
+                             + e.Before.Symbol;
+        QString what;
+        switch (SeenAfterRead(e.Before, e.VolumeText, e.Lots)) {
+        case CloseSeen::Queued: what = QStringLiteral(" awaiting dealer review"); break;
+        case CloseSeen::GoneUnderPart: what = QStringLiteral(" · ") + NoLongerOpenText; break;
+        case CloseSeen::Closed: what = QStringLiteral(" carried out"); break;
+        case CloseSeen::Unchanged: what = QStringLiteral(" not carried out"); break;
+        }
+        _service.Journal().Journal(head + what + QStringLiteral(" · confirmed ") + e.Since, QStringLiteral("order"));
+        it = _s.UnsettledCloses.erase(it);
+        changed = true;
+    }
+    return changed;
 }
 
 struct PositionCloses::ManyRun {
@@ -348,6 +384,7 @@ struct PositionCloses::ManyRun {
     QStringList* Reasons = nullptr;
     std::optional<QString> Source;
     std::stop_token Cancel;
+    QString HoldsFile;   // the account's the run was pressed under
 };
 
 QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText,
@@ -386,7 +423,7 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
     if (OrderSend::NoAnswer(result, OrderSend::Answer::Close)) {
         // Never sent again: the book read tells whether this leg closed.
         const double lots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
-        const TradeOutcome found = co_await ResolveNoAnswerCloseAsync(action, p, volumeText, lots);
+        const TradeOutcome found = co_await ResolveNoAnswerCloseAsync(action, p, volumeText, lots, run->HoldsFile);
         if (life.expired())
             co_return;
         if (found.second) {
@@ -434,7 +471,19 @@ QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<Cl
     run->Reasons = reasons;
     run->Source = source;
     run->Cancel = ct;
+    run->HoldsFile = _s.HoldsFile;
     std::vector<QCoro::Task<void>> tasks;
+    if (!legs.isEmpty()) {
+        if (const auto unread = co_await _service.Send().ReadFirstWhileHoldsUnreadableAsync()) {
+            if (life.expired())
+                co_return run->Counts;
+            run->Counts.Failed = int(legs.size());
+            if (reasons)
+                for (qsizetype i = 0; i < legs.size(); ++i)
+                    reasons->append(unread->first);
+            co_return run->Counts;
+        }
+    }
     for (const CloseLeg& leg : legs) {
         if (_s.UnsettledCloses.contains(leg.Id)) {
             const std::optional<TradeOutcome> earlier = co_await SettleEarlierCloseAsync(leg.Id);

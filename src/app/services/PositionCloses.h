@@ -84,6 +84,9 @@ public:
     // The symbol's minimum lot and lot step for partial closes; 0.01 each for a symbol not listed.
     trading::SmartRules::LotTerms PartialLotTerms() const;
 
+    // After going live, the positions just read settle the closes held from before; true when one was settled.
+    bool SettleHeldClosesAfterRead();
+
 private:
     struct ManyRun;
     QCoro::Task<void> CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText, QString volumeText,
@@ -92,8 +95,9 @@ private:
                                                double price, api::ApiResult<io::JsonElement> r, std::stop_token ct);
     bool ApplyCloseResponse(const trading::OwnTradeActionPtr& action, const api::PositionInfo& p, const QString& volumeText,
                             double price, const api::ApiResult<io::JsonElement>& r, QString& closePriceText);
+    // holdsFile: the held-trades file of the account the close was sent under.
     QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
-                                                        QString volumeText, double closeLots);
+                                                        QString volumeText, double closeLots, QString holdsFile);
     // What the positions just read show of a close whose answer said nothing.
     enum class CloseSeen { Queued, GoneUnderPart, Closed, Unchanged };
     CloseSeen SeenAfterRead(const api::PositionInfo& p, const QString& volumeText, double closeLots);

@@ -17,6 +17,7 @@
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/journal/TradeActionLedger.h"
+#include "shared/trading/ticket/HeldTrades.h"
 #include "shared/trading/ticket/OrderLookup.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 #include "shared/trading/ticket/PreparedOrder.h"
@@ -236,21 +237,17 @@ struct ServiceState {
     QHash<QString, QString> OrderStatusById;         // each order's status as the latest of those reads showed it
     // Orders told "No response" that no read has settled yet, by symbol and side: the next press of the same
     // symbol and side reads the server's orders first and sends nothing.
-    struct UnsettledOrder {
-        trading::PreparedOrder Order;
-        QString Key;
-        QString VolumeText;
-        double Price = 0;
-    };
+    using UnsettledOrder = trading::HeldOrder;
     QHash<QString, QList<UnsettledOrder>> UnsettledOrders;
     // Closes told "No response" whose position could not be read, by position id: the next close of that
     // position reads the positions first and sends nothing.
-    struct UnsettledClose {
-        api::PositionInfo Before;
-        QString VolumeText;   // empty for the whole position
-        double Lots = 0;
-    };
+    using UnsettledClose = trading::HeldClose;
     QHash<QString, UnsettledClose> UnsettledCloses;
+    // Both are the live account's, kept in its file (trading::HeldTrades) with every change; empty while no account
+    // is live. A send that ends after its account left keeps its hold in that account's file.
+    QString HoldsFile;
+    bool HoldsUnreadable = false;                    // the file could not be read: the next press reads the books first
+    QSet<QString> HoldsLoaded;                       // the files this window read before, for the words of a settle
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {
         int Seq = 0;

@@ -6,6 +6,7 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
+#include "app/services/OrderSend.h"
 #include "app/services/PriceAlerts.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
@@ -407,6 +408,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     vm.Dock()->SetHistorySort(_s.Settings.HistorySort);
     _service.Clock().ApplySoundVolume();
     _service.Journal().LoadJournal(settings::TerminalSettings::AccountKey(host, account));
+    // Before any press can come: a press of a held symbol and side reads the server first.
+    _service.Send().UseHoldsOf(host, account);
     _service.Rules().UseAccount(host, account);
     _service.Charts().ChartSync().Reset();
 
@@ -517,6 +520,13 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _service.Journal().Add(QStringLiteral("local"), line);
 
     _service.Config().StartPolls();
+    // What the account's held trades became, told now rather than at the next press.
+    [](OrderSend* send) -> QCoro::Task<void> {
+        try {
+            co_await send->SettleHeldAfterGoLiveAsync();
+        } catch (...) {
+        }
+    }(&_service.Send());
     _service.SoundSessionOn();
     _service.Shell().FirstSaveAfterAMinute(_s.Ui->Time().UtcNow());
     co_return std::nullopt;

@@ -286,6 +286,8 @@ bool TradingEvents::TryApplyEventPosition(const TradingEvent& e) {
         if (own)
             ledger.EventArrived(own, now);
         ApplyArrival(*position, balance, Refetch::FillTabs);
+        // It may be an order held after "No response": only a read of the orders tells it by its key.
+        _service.Send().SettleHeldByReadLater();
         if (own || EventIsMine(e))
             PlayTradeSound(FillSound(orderId));
         if (!own)

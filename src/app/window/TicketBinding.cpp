@@ -129,6 +129,7 @@ void TicketBinding::OnMainGates() {
 
 void TicketBinding::OnRefused(const QString& side, double lots, const QString& symbol, const QString& message) {
     _service.TradeEvents().LogRefusedOrder(side, lots, symbol, message);
+    _service.Send().SettleAfterRefusedPress(side, symbol);
 }
 
 }  // namespace ondel::app

@@ -192,6 +192,7 @@ void WindowActions::OrderAtPriceRequested(const QString& side, const QString& ty
     if (const auto problem = _service.Send().CheckChartOrder(side, type, price, volume)) {
         Fail(QStringLiteral("FAILED · ") + *problem);
         _service.Journal().Journal(line + QStringLiteral(" not sent: ") + *problem, QStringLiteral("order"));
+        _service.Send().SettleAfterRefusedPress(side, symbol);
         return;
     }
     // The card sends exactly what it showed, whatever the ticket does meanwhile.

@@ -2,11 +2,13 @@
 // orders, closes, changes, pending orders and cancels, and a staff desk's balance and credit changes, funds
 // decisions, reviews of held adjustments, transfers and dealer closes, with random faults on about a third of the
 // writing presses. A press told "outcome unknown" is pressed again later, as a person would; every told outcome is
-// then held to the server's final state.
+// then held to the server's final state. While a trading press is unknown the terminal is now and then started
+// again, or switched in place to a second account (with or without a press there) and back.
 #include "TradeFixture.h"
 
 #include "app/services/OrderChanges.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/TradingJournal.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/dealing/DealingCloses.h"
 #include "shared/backoffice/money/MoneyDecisions.h"
@@ -47,6 +49,7 @@ struct Chain {
     bool Again = false;      // told to press again: the outcome is not known, nor said to be someone else's
     QString Text;
     int Presses = 0;
+    QString JournalMark;     // the journal's newest line after its last press
     // What the chain did, read when it settled.
     QSet<QString> Made;      // orders filled or placed by it
     int Times = 0;
@@ -60,6 +63,12 @@ protected:
     static constexpr const char* ReviewAccount = "7804";    // held adjustments another staff member asked for, reviewed
     static constexpr const char* TransferFrom = "7805";     // transfers between two accounts of one client
     static constexpr const char* TransferTo = "7806";
+    static constexpr const char* Other = "100500";          // the trader's second account, switched to in place
+
+    QString MoreAccounts() const override {
+        return QStringLiteral(R"({"accountNumber":"%1","password":"pass-%1","accountMode":"DEMO","currency":"USD","balance":10000})")
+            .arg(QLatin1String(Other));
+    }
 
     QString SeedStaff() const override {
         return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"},)"
@@ -111,6 +120,32 @@ protected:
                 return credit ? a.Credit : a.Balance;
         ADD_FAILURE() << "no account " << number;
         return 0;
+    }
+    // The FILLED orders of the second account, read through a session of its own.
+    int FilledOnOther() {
+        ondel::api::ApiClient c;
+        c.SetHost(Host());
+        EXPECT_TRUE(Drive(c.LoginAsync(QLatin1String(Other), QStringLiteral("pass-") + QLatin1String(Other), false)).Ok());
+        const auto r = Drive(c.FetchOrdersAsync(true));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& o : r.Value())
+            n += o.Status == u"FILLED" ? 1 : 0;
+        return n;
+    }
+    // Waits until the holds the window found on going live are settled by its read.
+    void UntilHoldsFromBeforeSettled() {
+        const auto fromBefore = [this] {
+            for (const auto& list : std::as_const(State().UnsettledOrders))
+                for (const auto& e : list)
+                    if (!e.Since.isEmpty())
+                        return true;
+            for (const auto& e : std::as_const(State().UnsettledCloses))
+                if (!e.Since.isEmpty())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(UntilAdvancing([&] { return !fromBefore(); })) << "the holds found on going live were never settled";
     }
     QString Made(const char* path, const QString& json) {
         const auto r = Drive(control->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
@@ -334,11 +369,36 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         else if (fault != u"none")
             c.Fault += QStringLiteral(", again: ") + fault;
         Press(c);
+        c.JournalMark = service->Journal().Lines().isEmpty() ? QString() : service->Journal().Lines().constFirst().Id;
         Control("/dev/reset", QStringLiteral("{}"));
+    };
+    // An order left unknown that the window settled since (a read after the stream showed it): the journal told what
+    // it became, and a person reading it presses anew, not again.
+    const auto toldSince = [&](const Chain& c) {
+        if (c.Is != Act::Order && c.Is != Act::Pending)
+            return QString();
+        const QString head = c.Is == Act::Order ? QStringLiteral("BUY 0.01 EURUSD ") : QStringLiteral("BUY LIMIT 0.01 EURUSD ");
+        for (const auto& line : service->Journal().Lines()) {
+            if (line.Id == c.JournalMark)
+                break;
+            if (line.Message.startsWith(head) && line.Message.endsWith(QStringLiteral(" · confirmed after no response")))
+                return line.Message;
+        }
+        return QString();
     };
     const auto settle = [&](Chain& c) {
         Settle(c);
         told.append(c);
+    };
+    // A press that sent nothing for an earlier order no chain holds unknown: the trader's press swallowed. An order
+    // chain given up on while unknown may still be held by the window, and its later telling is no swallow.
+    QStringList swallowed;
+    int givenUp = 0;
+    const auto swallow = [&](const QString& text) {
+        if (givenUp > 0)
+            --givenUp;
+        else
+            swallowed.append(text);
     };
     // An order press of a symbol and side first settles the earlier unknown orders of that symbol and side, one
     // line each, and sends nothing: each line is the outcome of the chain whose order it names.
@@ -355,6 +415,8 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             if (!chain)
                 continue;
             own = own || chain == &c;
+            if (chain == &c && c.Presses == 1)
+                swallow(line);
             if (line.contains(QStringLiteral("still unknown"))) {
                 chain->Said = MatrixTold::Unknown;
                 chain->Again = true;
@@ -375,7 +437,102 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         }
     };
 
+    // Now and then while a trading press is unknown: a restart, or an in-place switch to the second account and back
+    // (with a press there on every other switch). Going live tells what became of the held trades; each such line
+    // is the outcome of the chain it names.
+    int restarts = 0, switches = 0, pressesOnOther = 0, toldOnGoingLive = 0, toldByTheStream = 0, nextEvent = 40, events = 0;
+    QStringList strays;
+    QList<ondel::test::Press> onOther;
+    const auto tradingOpen = [&] {
+        for (const Act a : {Act::Order, Act::CloseWhole, Act::ClosePart, Act::SlTp, Act::Pending, Act::Cancel})
+            if (open.contains(int(a)))
+                return true;
+        return false;
+    };
+    const auto newestMark = [&] {
+        return service->Journal().Lines().isEmpty() ? QString() : service->Journal().Lines().constFirst().Id;
+    };
+    const auto restartOrSwitch = [&](int kind) {
+        // What the journal told since a chain's last press is read before the journal is read again.
+        for (const Act a : {Act::Order, Act::Pending}) {
+            if (!open.contains(int(a)))
+                continue;
+            if (const QString line = toldSince(open[int(a)]); !line.isEmpty()) {
+                Chain c = open.take(int(a));
+                c.Said = MatrixTold::Done;
+                c.Again = false;
+                c.Text += QStringLiteral(" / told by the journal: ") + line;
+                settle(c);
+                ++toldByTheStream;
+            }
+        }
+        QSet<QString> before;
+        for (const auto& line : service->Journal().Lines())
+            before.insert(line.Time + u'|' + line.Message);
+        if (kind == 0) {
+            RestartWindow();
+            ++restarts;
+        } else {
+            StageSwitch(QLatin1String(Other), QStringLiteral("pass-") + QLatin1String(Other));
+            if (HasFatalFailure())
+                return;
+            CommitSwitch(QLatin1String(Other));
+            if (HasFatalFailure())
+                return;
+            if (kind == 2) {
+                // The second account's own press is its own: sent there, told there, never one of the first's.
+                const int was = FilledOnOther();
+                const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+                const int made = FilledOnOther() - was;
+                if (out.first.contains(QStringLiteral("nothing new sent")))
+                    swallowed.append(QStringLiteral("on the second account: ") + out.first);
+                EXPECT_EQ(out, TradeOutcome(QStringLiteral("BUY 0.01 EURUSD filled"), true));
+                onOther.append({Change::OrderPlace, QStringLiteral("on the second account → ") + out.first, Of(out), made > 0, made});
+                ++pressesOnOther;
+            }
+            StageSwitch(account.Number, account.Password);
+            if (HasFatalFailure())
+                return;
+            CommitSwitch(account.Number);
+            ++switches;
+        }
+        if (HasFatalFailure())
+            return;
+        UntilHoldsFromBeforeSettled();
+        static const QRegularExpression partClose(QStringLiteral("^Earlier close of [0-9.]+ of "));
+        for (const auto& line : service->Journal().Lines()) {
+            const QString& m = line.Message;
+            if (before.contains(line.Time + u'|' + m)
+                || !(m.endsWith(QStringLiteral(" · confirmed after a restart")) || m.endsWith(QStringLiteral(" · confirmed on signing in again"))))
+                continue;
+            const Act owner = !m.startsWith(QStringLiteral("Earlier close of ")) ? (m.contains(QStringLiteral(" LIMIT ")) ? Act::Pending : Act::Order)
+                              : partClose.match(m).hasMatch()                   ? Act::ClosePart
+                                                                                : Act::CloseWhole;
+            if (!open.contains(int(owner))) {
+                strays.append(m);
+                continue;
+            }
+            Chain c = open.take(int(owner));
+            const bool refused = m.contains(QStringLiteral(" not placed")) || m.contains(QStringLiteral(" rejected"))
+                                 || m.contains(QStringLiteral(" not carried out")) || m.contains(ondel::app::PositionCloses::NoLongerOpenText);
+            c.Said = refused ? MatrixTold::Refused : MatrixTold::Done;
+            c.Again = false;
+            c.Text += QStringLiteral(" / told on going live: ") + m;
+            settle(c);
+            ++toldOnGoingLive;
+        }
+        // The journal was read again and its lines named anew.
+        for (Chain& c : open)
+            c.JournalMark = newestMark();
+    };
+
     for (int i = 0; i < actions; ++i) {
+        if (i >= nextEvent && tradingOpen()) {
+            restartOrSwitch(events++ % 3);
+            if (HasFatalFailure())
+                break;
+            nextEvent = i + 80 + int(random.bounded(40));
+        }
         const auto positions = ServerPositions();
         const QSet<QString> pending = OrdersOf("PENDING");
         Act act = Act(random.bounded(int(Act::Count)));
@@ -399,10 +556,21 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         if ((act == Act::CloseWhole || act == Act::SlTp) && ids.isEmpty() && !open.contains(int(act)))
             act = Act::Order;
         Chain c;
-        if (open.contains(int(act))) {
-            // Told nothing sure last time: the same press again.
+        bool again = open.contains(int(act));
+        if (again) {
+            // Told nothing sure last time: the same press again, unless the journal told it meanwhile.
             c = open.take(int(act));
-        } else {
+            if (const QString line = toldSince(c); !line.isEmpty()) {
+                c.Said = MatrixTold::Done;
+                c.Again = false;
+                c.Text += QStringLiteral(" / told by the journal: ") + line;
+                settle(c);
+                ++toldByTheStream;
+                c = Chain{};
+                again = false;
+            }
+        }
+        if (!again) {
             c.Is = act;
             c.Call = calls[int(act)];
             if (act == Act::CloseWhole || act == Act::SlTp)
@@ -417,8 +585,11 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
                     continue;
                 if (c.Target.isEmpty()) {
                     const auto made = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.03)));
-                    if (!made.second)
+                    if (!made.second) {
+                        if (made.first.contains(QStringLiteral("nothing new sent")))
+                            swallow(made.first);
                         continue;
+                    }
                     c.Target = State().LastFilledPositionId;
                 }
             }
@@ -456,10 +627,13 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         // Trading presses refresh the window's books, as the window does after each.
         Drive(service->Book().RefreshPositionsAsync({}));
         Drive(service->Book().RefreshOrdersAsync({}));
-        if (c.Again && c.Presses < 4)
+        if (c.Again && c.Presses < 4) {
             open.insert(int(c.Is), c);
-        else
+        } else {
+            if (c.Again && (c.Is == Act::Order || c.Is == Act::Pending))
+                ++givenUp;
             settle(c);
+        }
         if (i % 250 == 249) {
             std::printf("mixed session soak: %d of %d actions, %d faulted\n", i + 1, actions, faulted);
             std::fflush(stdout);
@@ -469,6 +643,13 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     while (!open.isEmpty()) {
         QTest::qWait(money.DoubleClickMs + 20);
         Chain c = open.take(open.keys().first());
+        if (const QString line = toldSince(c); !line.isEmpty()) {
+            c.Said = MatrixTold::Done;
+            c.Text += QStringLiteral(" / told by the journal: ") + line;
+            settle(c);
+            ++toldByTheStream;
+            continue;
+        }
         Press(c);
         earlierTold(c);
         settle(c);
@@ -488,6 +669,15 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         EXPECT_EQ(it.value(), 1) << "the order of key " << it.key().toStdString() << " filled " << it.value() << " times";
     double adjusted = 0, credited = 0, deposited = 0, reviewed = 0, transferred = 0;
     ChangeMatrix matrix;
+    int doneNot = 0, refusedDid = 0, twice = 0;
+    const auto note = [&](const ondel::test::Press& p) {
+        matrix.Note(p);
+        doneNot += p.Said == MatrixTold::Done && !p.ServerDid ? 1 : 0;
+        refusedDid += p.Said == MatrixTold::Refused && p.ServerDid ? 1 : 0;
+        twice += p.Sent > 1 ? 1 : 0;
+    };
+    for (const ondel::test::Press& p : std::as_const(onOther))
+        note(p);
     for (const Chain& c : std::as_const(told)) {
         for (const QString& id : c.Made)
             EXPECT_TRUE(statusOf.contains(id)) << "order " << id.toStdString() << " is gone from the history";
@@ -501,7 +691,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             reviewed += c.Times * c.Amount.toDouble();
         if (c.Is == Act::Transfer)
             transferred += c.Times * c.Amount.toDouble();
-        matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text + QStringLiteral(" (carried out %1)").arg(c.Times), c.Said, c.Times > 0, c.Times});
+        note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text + QStringLiteral(" (carried out %1)").arg(c.Times), c.Said, c.Times > 0, c.Times});
     }
     EXPECT_NEAR(Measured(MoneyAccount, false) - 10000000, adjusted, 0.005);
     EXPECT_NEAR(Measured(CreditAccount, true), credited, 0.005);
@@ -510,8 +700,17 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     EXPECT_NEAR(Measured(TransferTo, false) - 10000000, transferred, 0.005);
     EXPECT_NEAR(10000000 - Measured(TransferFrom, false), transferred, 0.005);
     std::printf("mixed session soak: %d actions, %d faulted, %d chains told\n", actions, faulted, int(told.size()));
+    std::printf("mixed session soak: seed %u: %d restarts and %d switches (%d with a press on the second account) while a "
+                "trading press was unknown; %d chains told on going live, %d by a read after the stream; %d told done not "
+                "done, %d told refused done, %d carried out twice, %d swallowed\n",
+                seed, restarts, switches, pressesOnOther, toldOnGoingLive, toldByTheStream, doneNot, refusedDid, twice,
+                int(swallowed.size()));
+    for (const QString& m : std::as_const(strays))
+        std::printf("  told on going live of no unknown chain: %s\n", qPrintable(m));
+    std::fflush(stdout);
     matrix.Print("mixed session: every told outcome against the server's final state");
     matrix.ExpectNone();
+    EXPECT_TRUE(swallowed.isEmpty()) << qPrintable(swallowed.mid(0, 20).join(u'\n'));
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ protected:
         QFile f(seed);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"%1","password":"%2","accountMode":"%3",)"
-                               R"("currency":"USD","fullName":"Test Trader","balance":10000}]%4})")
-                    .arg(account.Number, account.Password, account.Mode,
+                               R"("currency":"USD","fullName":"Test Trader","balance":10000}%4]%5})")
+                    .arg(account.Number, account.Password, account.Mode, MoreAccounts().isEmpty() ? QString() : QStringLiteral(",") + MoreAccounts(),
                          SeedStaff().isEmpty() ? QString() : QStringLiteral(R"(,"staff":[)") + SeedStaff() + u']')
                     .toUtf8());
         f.close();
@@ -94,6 +94,8 @@ protected:
     virtual QStringList ServerArgs() const { return {}; }
     // Staff members of the seed, as JSON objects joined by commas; none by default.
     virtual QString SeedStaff() const { return {}; }
+    // More accounts of the seed, as JSON objects joined by commas; none by default.
+    virtual QString MoreAccounts() const { return {}; }
     // The settings file (and the login cache beside it) in the test's own folder, never the user's.
     virtual settings::TerminalSettings Settings() const {
         settings::TerminalSettings s;

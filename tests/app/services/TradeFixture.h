@@ -4,6 +4,7 @@
 // calls: the server's answers come on the Qt loop, the service's timers on virtual time.
 #include "ServiceFixture.h"
 
+#include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
@@ -11,6 +12,7 @@
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "shared/api/GatewayExec.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -68,6 +71,25 @@ protected:
             return;
         ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }))
             << "no EURUSD tick from the stream";
+    }
+
+    // The terminal started again in this process: the saves are on disk, a new window goes live on the seed account.
+    void RestartWindow() {
+        ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+        Rebuild();
+        GoLive();
+    }
+    // An in-place switch as the account menu makes it: staged, then committed.
+    void StageSwitch(const QString& number, const QString& password) {
+        const auto staged = Drive(service->Session().SignInAsync(Host(), number, password, {}, std::nullopt, false, true));
+        ASSERT_EQ(staged.Kind, ondel::app::SignInKind::Success) << staged.Message.toStdString();
+    }
+    void CommitSwitch(const QString& number) {
+        const auto error = Drive(service->Switch().CommitSwitchAsync(false));
+        ASSERT_FALSE(error.has_value()) << error->toStdString();
+        ASSERT_EQ(State().LiveAccount, number);
+        ASSERT_TRUE(Until([this] { return State().Events->State() == ondel::api::StreamState::Connected; }));
+        ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }));
     }
 
     // The server as the test needs it before the window goes live (its first loads read it).

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shared/api/records/PositionInfo.h"
+#include "shared/io/SafeJsonFile.h"
+#include "shared/trading/ticket/PreparedOrder.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ondel::trading {
+
+// An order told "No response" that no read has settled yet.
+struct HeldOrder {
+    PreparedOrder Order;
+    QString Key;          // the idempotency key it was sent with: what a read of the orders settles it by
+    QString VolumeText;
+    double Price = 0;
+    QString Since;        // not kept in the file: how it came back into the window ("after a restart"), else empty
+};
+
+// A close told "No response" whose position could not be read.
+struct HeldClose {
+    api::PositionInfo Before;   // the position as it stood when the close went
+    QString VolumeText;         // empty for the whole position
+    double Lots = 0;
+    QString Since;
+};
+
+// The held trades of one account (server and login), kept in the data folder so that a restart finds them
+// and another account's session never sees them. One JSON object {"orders": [...], "closes": [...]}; a file that
+// is there and cannot be read in full is unreadable as a whole, never read in part.
+struct HeldTrades {
+    QList<HeldOrder> Orders;
+    QList<HeldClose> Closes;
+
+    static inline const QString FolderName = QStringLiteral("held-trades");
+
+    bool IsEmpty() const { return Orders.isEmpty() && Closes.isEmpty(); }
+
+    static QString PathFor(const QString& dataFolder, const QString& server, const QString& account);
+    static QByteArray ToJson(const HeldTrades& held);
+    static std::optional<HeldTrades> Parse(QByteArrayView text);
+    // The file, or its backup copy when the file is damaged. A missing file holds nothing; Problem names a file
+    // that was there and could not be read, and Value is then none.
+    static io::SafeJsonFile::LoadResult<HeldTrades> Load(const QString& path);
+    static io::SafeJsonFile::SaveResult Save(const QString& path, const HeldTrades& held);
+};
+
+}  // namespace ondel::trading

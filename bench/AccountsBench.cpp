@@ -51,10 +51,13 @@ const QList<ManageAccount>& HundredThousandAccounts() {
 // One keystroke of a search typed into the list: the whole list is filtered again for the text so far
 // (ClientList::Filter, whose matches are read in place), beside the same filter with its matches copied into a list
 // of their own (what it handed back before). "slowest_ms" is the slowest keystroke of the case. Goal: every
-// keystroke within 16 ms.
+// keystroke within 16 ms. The list is prepared as it is when it loads (BackOfficeClient::FetchManageAccountsAsync),
+// untimed: a case run after the first-keystroke ones, whose fresh lists take the index cache's places, would
+// otherwise make the list's index again in its first timed keystroke.
 void BM_ClientListFilterTypedSearch(benchmark::State& state, const char* typed) {
     const auto& accounts = HundredThousandAccounts();
     const QString text = QString::fromUtf8(typed);
+    ClientList::Prepare(accounts);
     double slowest = 0;
     ondel::bench::BesideBaseline(
         state,
@@ -75,6 +78,7 @@ BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, email, "client4242@")->Unit(be
 void BM_ClientListMatchingTypedSearch(benchmark::State& state, const char* typed) {
     const auto& accounts = HundredThousandAccounts();
     const QString text = QString::fromUtf8(typed);
+    ClientList::Prepare(accounts);
     for (auto _ : state)
         benchmark::DoNotOptimize(ClientList::Matching(accounts, ClientList::Live, false, text, {}).size());
 }

@@ -145,7 +145,7 @@ void WindowClock::RefreshCommandBar() {
         _barCurrency = currency;
         _barEquityLabel = trading::AccountPanelText::EquityLabel(currency);
     }
-    vm.SetEquityText(trading::AccountPanelText::Money(_s.LastSummary->Equity));
+    vm.SetEquityText(vm.AccountPanel()->EquityText(_s.LastSummary->Equity));
     vm.SetEquityLabel(_barEquityLabel);
     static const QString levelPattern = QStringLiteral("#,##0");
     vm.SetMarginLevelText(_s.LastSummary->HasMarginLevel

@@ -40,7 +40,8 @@ void AccountViewModel::Set(const Figures& f) {
     if (!shown || shown->Currency != f.Currency)
         for (int i = 0; i < _rows.Count(); ++i)
             Row(i)->SetUnit(AccountPanelText::RowUnit(i, f.Currency));
-    Row(1)->Set(Money(f.Equity), AccountPanelText::RowColorKey(1, f.Equity));
+    _equityText = Money(f.Equity);
+    Row(1)->Set(_equityText, AccountPanelText::RowColorKey(1, f.Equity));
     Row(2)->Set(Money(f.OpenPnl), AccountPanelText::RowColorKey(2, f.OpenPnl));
     Row(3)->Set(Money(f.MarginUsed), AccountPanelText::RowColorKey(3, f.MarginUsed));
     Row(4)->Set(Money(f.FreeMargin), AccountPanelText::RowColorKey(4, f.FreeMargin));
@@ -88,6 +89,11 @@ void AccountViewModel::Set(const Figures& f) {
         : zone == 2 ? QStringLiteral("Stop-out level reached")
                     : QString(),
         &AccountViewModel::HeaderAlertChanged);
+}
+
+QString AccountViewModel::EquityText(double equity) const {
+    // Equal doubles give equal texts: the bar need not format the same figure a second time.
+    return _shown && _shown->Equity == equity ? _equityText : Money(equity);
 }
 
 void AccountViewModel::SetZone(int zone) {

@@ -51,6 +51,8 @@ public:
     explicit AccountViewModel(QObject* parent = nullptr);
 
     void Set(const Figures& f);
+    // The equity as the panel shows it, for the command bar: the panel's own text when it shows this value.
+    QString EquityText(double equity) const;
     void SetStale(bool stale, const QString& notice);
     void StartConnecting();
 
@@ -91,6 +93,7 @@ signals:
 private:
     // The figures the rows show, as the last Set wrote them: every tick sets them all again, and most stand.
     std::optional<Figures> _shown;
+    QString _equityText;  // of _shown's equity
     using Signal = void (AccountViewModel::*)();
     template <typename T>
     void Set(T& field, const T& value, Signal own) {

@@ -1,9 +1,11 @@
 #include "RecordingChartControl.h"
 #include "ServiceFixture.h"
 
+#include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
 
 #include "app/services/WindowClock.h"
+#include "app/viewmodels/AccountViewModel.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/io/Json.h"
 
@@ -98,6 +100,16 @@ TEST_F(WindowClockTest, TheCommandBarFollowsTheAccountFigures) {
     EXPECT_EQ(vm->AccountMode(), "LIVE");
     EXPECT_EQ(vm->UserName(), "TEST TRADER");
     EXPECT_TRUE(vm->EquityText().contains("10,250.50")) << vm->EquityText().toStdString();
+
+    // A balance through the books: the bar shows the panel's equity; a later figure is its own, not the panel's.
+    service->Book().SetBalance(20000.25);
+    EXPECT_EQ(vm->EquityText(), vm->AccountPanel()->Row(1)->Value());
+    EXPECT_TRUE(vm->EquityText().contains("20,000.25")) << vm->EquityText().toStdString();
+    ondel::trading::AccountSummary later;
+    later.Equity = 20001.75;
+    State().LastSummary = later;
+    Clock().RefreshCommandBar();
+    EXPECT_TRUE(vm->EquityText().contains("20,001.75")) << vm->EquityText().toStdString();
 }
 
 }  // namespace

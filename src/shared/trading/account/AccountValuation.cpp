@@ -45,7 +45,48 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
     _stale.reserve(_states.size());
     for (size_t i = 0; i < _states.size(); ++i)
         _stale.push_back(static_cast<int>(i));
+    _unpriced = static_cast<int>(positions.size());
     _bookSums.resize(static_cast<size_t>(_books));
+    _dirtyBooks.reserve(static_cast<size_t>(_books));
+    for (int b = 0; b < _books; ++b)
+        _dirtyBooks.push_back(b);
+    // Each book's symbols side by side, in index order.
+    _bookFirst.assign(static_cast<size_t>(_books) + 1, 0);
+    for (const SymbolState& state : _states)
+        ++_bookFirst[static_cast<size_t>(state.Book) + 1];
+    for (size_t b = 0; b < static_cast<size_t>(_books); ++b)
+        _bookFirst[b + 1] += _bookFirst[b];
+    _bookSymbols.resize(_states.size());
+    std::vector<int> fill(_bookFirst.begin(), _bookFirst.end() - 1);
+    for (size_t i = 0; i < _states.size(); ++i)
+        _bookSymbols[static_cast<size_t>(fill[static_cast<size_t>(_states[i].Book)]++)] = static_cast<int>(i);
+    _pnl.Reset(static_cast<int>(_states.size()));
+    _margin.Reset(_books);
+}
+
+void AccountValuation::SumTree::Reset(int leaves) {
+    _width = 1;
+    while (_width < static_cast<size_t>(leaves))
+        _width *= 2;
+    _nodes.assign(2 * _width, 0.0);
+}
+
+void AccountValuation::SumTree::Set(int leaf, double value) {
+    size_t k = _width + static_cast<size_t>(leaf);
+    if (_nodes[k] == value)
+        return;
+    _nodes[k] = value;
+    for (k /= 2; k >= 1; k /= 2)
+        _nodes[k] = _nodes[2 * k] + _nodes[2 * k + 1];
+}
+
+double AccountValuation::SumTree::TotalWith(int leaf, double value) const {
+    size_t k = _width + static_cast<size_t>(leaf);
+    double sum = value;
+    // The same additions Set would make, each node's two children in their order.
+    for (; k > 1; k /= 2)
+        sum = k % 2 == 0 ? sum + _nodes[k + 1] : _nodes[k - 1] + sum;
+    return sum;
 }
 
 void AccountValuation::MarkStale(int index) {
@@ -55,6 +96,14 @@ void AccountValuation::MarkStale(int index) {
         _stale.push_back(index);
     }
     MarkBookDirty(s.Book);
+}
+
+void AccountValuation::MarkBookDirty(int book) {
+    BookSums& b = _bookSums[static_cast<size_t>(book)];
+    if (!b.Dirty) {
+        b.Dirty = true;
+        _dirtyBooks.push_back(book);
+    }
 }
 
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
@@ -127,6 +176,29 @@ void AccountValuation::Resum(SymbolState& s, int lev) const {
     }
 }
 
+void AccountValuation::SumBook(int book) {
+    // From zero and in symbol order, as a full pass adds a book's legs up.
+    BookSums& b = _bookSums[static_cast<size_t>(book)];
+    b.Dirty = false;
+    b.Seen = false;
+    b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
+    for (int k = _bookFirst[static_cast<size_t>(book)]; k < _bookFirst[static_cast<size_t>(book) + 1]; ++k) {
+        const SymbolState& s = _states[static_cast<size_t>(_bookSymbols[static_cast<size_t>(k)])];
+        if (!s.Priced() || s.End == s.First)
+            continue;
+        if (!b.Seen) {
+            b.Seen = true;
+            b.Pct = s.Pct;
+        }
+        b.BuyVolume += s.BuyVolume;
+        b.BuyMargin += s.BuyMargin;
+        b.SellVolume += s.SellVolume;
+        b.SellMargin += s.SellMargin;
+    }
+    b.Margin = b.Seen ? HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct) : 0;
+    _margin.Set(book, b.Margin);
+}
+
 AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
     const int lev = FxMoney::Lev(leverage);
     if (lev != _lev) {
@@ -134,53 +206,23 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
         for (size_t i = 0; i < _states.size(); ++i)
             MarkStale(static_cast<int>(i));
     }
-    for (const int i : _stale)
-        Resum(_states[static_cast<size_t>(i)], lev);
+    // Only what changed since the last call: its symbols' sums, their books and their ways up the trees.
+    for (const int i : _stale) {
+        SymbolState& s = _states[static_cast<size_t>(i)];
+        Resum(s, lev);
+        const bool priced = s.Priced();
+        if (priced != s.CountedPriced) {
+            s.CountedPriced = priced;
+            _unpriced += (priced ? -1 : 1) * (s.End - s.First);
+        }
+        _pnl.Set(i, s.Pnl);
+    }
     _stale.clear();
-
-    // Books in the order their first priced symbol stands (the order in which a full pass meets them). Only a
-    // book one of whose symbols changed is added up again, from zero and in symbol order, as a full pass would.
-    for (BookSums& b : _bookSums) {
-        b.Seen = false;
-        if (b.Dirty)
-            b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
-    }
-    _bookOrder.clear();
-    double equity = balance + credit;
-    double floating = 0;
-    int unpriced = 0;
-    for (const SymbolState& s : _states) {
-        if (!s.Priced()) {
-            unpriced += s.End - s.First;
-            continue;
-        }
-        if (s.End == s.First)
-            continue;
-        equity += s.Pnl;
-        floating += s.Pnl;
-        BookSums& b = _bookSums[static_cast<size_t>(s.Book)];
-        if (!b.Seen) {
-            b.Seen = true;
-            b.Pct = s.Pct;
-            _bookOrder.push_back(s.Book);
-        }
-        if (b.Dirty) {
-            b.BuyVolume += s.BuyVolume;
-            b.BuyMargin += s.BuyMargin;
-            b.SellVolume += s.SellVolume;
-            b.SellMargin += s.SellMargin;
-        }
-    }
-    double used = 0;
-    for (const int i : _bookOrder) {
-        BookSums& b = _bookSums[static_cast<size_t>(i)];
-        if (b.Dirty)
-            b.Margin = HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
-        used += b.Margin;
-    }
-    for (BookSums& b : _bookSums)
-        b.Dirty = false;
-    return AccountMath::FromSums(balance, equity, used, floating, unpriced);
+    for (const int b : _dirtyBooks)
+        SumBook(b);
+    _dirtyBooks.clear();
+    const double floating = _pnl.Total();
+    return AccountMath::FromSums(balance, balance + credit + floating, _margin.Total(), floating, _unpriced);
 }
 
 AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
@@ -215,19 +257,8 @@ AccountSummary AccountValuation::Summary(double balance, int leverage, double cr
         joined.SellMargin += extra.Margin;
     }
     const double joinedMargin = HedgedMargin::BookMargin(joined.BuyVolume, joined.BuyMargin, joined.SellVolume, joined.SellMargin, joined.Pct);
-    double after = 0;
-    bool added = false;
-    for (const int i : _bookOrder) {
-        if (i == book) {
-            after += joinedMargin;
-            added = true;
-        } else {
-            after += _bookSums[static_cast<size_t>(i)].Margin;
-        }
-    }
-    if (!added)
-        after += joinedMargin;
-    usedMarginAfter = after;
+    // In a kept book it takes that book's place among the sums; otherwise its book comes after the others.
+    usedMarginAfter = book >= 0 ? _margin.TotalWith(book, joinedMargin) : _margin.Total() + joinedMargin;
     return now;
 }
 

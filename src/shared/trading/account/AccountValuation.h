@@ -15,8 +15,9 @@ namespace ondel::trading {
 
 // An account's open positions indexed by symbol once, re-valued per symbol: each symbol keeps the sums
 // of its positions (profit, both sides' volume and margin), and a tick, rate or percentage that changes
-// re-values only that symbol's positions before the account's figures are added up from the sums.
-// The figures are those of AccountMath::ComputeAccountSummary, added up in another order: equal to the cent.
+// re-values only that symbol's positions, its book's margin and their ways up two trees of sums: a step
+// costs what moved, not what is open. The figures are those of AccountMath::ComputeAccountSummary, added
+// up in another order: equal to the cent.
 class AccountValuation {
 public:
     AccountValuation() = default;
@@ -66,6 +67,7 @@ private:
         std::optional<double> Rate = 1.0;
         double Pct = 200;
         bool Stale = true;
+        bool CountedPriced = false;  // as _unpriced counts it
         double Pnl = 0;
         double BuyVolume = 0;
         double BuyMargin = 0;
@@ -82,12 +84,27 @@ private:
         double SellMargin = 0;
         double Pct = 0;
         double Margin = 0;
-        bool Seen = false;
+        bool Seen = false;  // one of its symbols is priced
         bool Dirty = true;
     };
+    // Sums of leaves in a fixed pairing: setting a leaf adds up only its way to the root, and the total is
+    // the same double whatever order the leaves were set in.
+    class SumTree {
+    public:
+        void Reset(int leaves);
+        void Set(int leaf, double value);
+        double Total() const { return _nodes.size() > 1 ? _nodes[1] : 0; }
+        // The total with one leaf taken as value, the tree left as it is.
+        double TotalWith(int leaf, double value) const;
+
+    private:
+        size_t _width = 1;
+        std::vector<double> _nodes;  // node k sums nodes 2k and 2k+1; the leaves from _width on
+    };
     void MarkStale(int index);
-    void MarkBookDirty(int book) { _bookSums[static_cast<size_t>(book)].Dirty = true; }
+    void MarkBookDirty(int book);
     void Resum(SymbolState& s, int lev) const;
+    void SumBook(int book);
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;
@@ -97,7 +114,12 @@ private:
     std::vector<int> _stale;           // symbols whose sums wait for re-valuing
     int _lev = 0;                      // the leverage the sums were made at
     std::vector<BookSums> _bookSums;   // per book
-    std::vector<int> _bookOrder;       // the books of the last Revalue in the order a full pass meets them
+    std::vector<int> _dirtyBooks;      // books whose sums wait for adding up again
+    std::vector<int> _bookSymbols;     // each book's symbols in index order, book after book
+    std::vector<int> _bookFirst;       // book b's symbols are _bookSymbols[_bookFirst[b], _bookFirst[b + 1])
+    SumTree _pnl;                      // per symbol: its profit while priced
+    SumTree _margin;                   // per book: its margin while one of its symbols is priced
+    int _unpriced = 0;                 // positions of symbols not priced
 };
 
 }  // namespace ondel::trading

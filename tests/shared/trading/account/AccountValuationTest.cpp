@@ -1,5 +1,7 @@
 #include "shared/trading/account/AccountValuation.h"
 
+#include "shared/trading/quotes/FxMoney.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,6 +185,111 @@ TEST(AccountValuation, KeptBooksGiveExactlyTheFiguresOfAFreshIndex) {
         }
         if (::testing::Test::HasFailure())
             return;
+    }
+}
+
+// The account panel hands over every symbol that moved since its last step, then re-values once: with one,
+// a few, many or every symbol moved per step (prices, a lost tick, a lost rate, a percentage, the leverage),
+// positions opened and closed between steps, and with a new order's leg joining a book, each step gives a
+// full pass's figures.
+TEST(AccountValuation, StepsOfManyMovesEachGiveAFullPassFigures) {
+    QStringList symbols;
+    for (int s = 0; s < 50; ++s)
+        symbols << QStringLiteral("SYM%1").arg(s);
+    symbols << "sym3" << "Sym3";  // three symbols, one book
+    for (const int movesPerStep : {1, 7, 40, 200}) {
+        SCOPED_TRACE(movesPerStep);
+        std::mt19937 rng(static_cast<unsigned>(movesPerStep));
+        QList<OpenPosition> positions;
+        for (int i = 0; i < 1000; ++i)
+            positions.append({symbols[static_cast<qsizetype>(rng() % symbols.size())], rng() % 2 == 0, 0.01 * (1 + rng() % 500),
+                              0.5 + (rng() % 100000) * 0.00001, i % 7 ? 100000.0 : 100.0});
+        QHash<QString, std::optional<double>> rates;
+        QHash<QString, double> pcts;
+        AccountMath::Quotes quotes;
+        for (int i = 0; i < symbols.size(); ++i) {
+            rates[symbols[i]] = 1.0;
+            pcts[symbols[i]] = 200;
+            if (i % 5)  // a fifth of the symbols start without a tick
+                quotes[symbols[i]] = PriceTick{1.1, 1.1002, false, 0, 0, 0};
+        }
+        AccountValuation valuation;
+        // A position opened or closed indexes the list again with every term handed over, as the panel does.
+        const auto index = [&] {
+            valuation = AccountValuation(positions);
+            for (int i = 0; i < valuation.Symbols().size(); ++i) {
+                const QString& s = valuation.Symbols()[i];
+                if (quotes.contains(s))
+                    valuation.SetTick(i, quotes[s]);
+                valuation.SetRate(i, rates.value(s, 1.0));
+                valuation.SetHedgedPct(i, pcts.value(s, 200.0));
+            }
+        };
+        index();
+        const auto rateFor = [&](const QString& s) { return rates.value(s, 1.0); };
+        const auto pctFor = [&](const QString& s) { return pcts.value(s, 200.0); };
+        int leverage = 100;
+        for (int step = 0; step < 400; ++step) {
+            for (int m = 0; m < movesPerStep; ++m) {
+                const int i = static_cast<int>(rng() % static_cast<unsigned>(valuation.Symbols().size()));
+                const QString& s = valuation.Symbols()[i];
+                const unsigned roll = rng() % 1000;
+                if (roll < 940) {
+                    const double bid = 0.5 + (rng() % 100000) * 0.00001;
+                    quotes[s] = PriceTick{bid, bid + 0.0001 * (rng() % 5), false, 0.00001 * (rng() % 3), step, 0.00001 * (rng() % 2)};
+                    valuation.SetTick(i, quotes[s]);
+                } else if (roll < 955) {
+                    quotes.remove(s);
+                    valuation.ClearTick(i);
+                } else if (roll < 975) {
+                    rates[s] = roll < 960 ? std::nullopt : std::optional<double>(0.5 + (rng() % 1000) * 0.001);
+                    valuation.SetRate(i, rates[s]);
+                } else if (roll < 995) {
+                    pcts[s] = double(rng() % 3) * 100;
+                    valuation.SetHedgedPct(i, pcts[s]);
+                } else {
+                    leverage = int(rng() % 500);
+                }
+            }
+            if (step % 25 == 12) {
+                // Opened in a symbol of its own (then priced), or in a kept one; or one closed.
+                const QString symbol = step % 50 == 12 ? QStringLiteral("OPENED%1").arg(step) : symbols[step % 52];
+                if (step % 75 == 37 && !positions.isEmpty()) {
+                    positions.removeAt(static_cast<qsizetype>(rng() % positions.size()));
+                } else {
+                    positions.append({symbol, step % 2 == 0, 0.3, 1.05, 100000.0});
+                    if (symbol.startsWith(u"OPENED"))
+                        quotes[symbol] = PriceTick{1.2, 1.2003, false, 0, step, 0};
+                }
+                index();
+            }
+            SCOPED_TRACE(step);
+            const double balance = 100000 + step;
+            ExpectSameToTheCent(valuation.Revalue(balance, leverage, 7.5),
+                                AccountMath::ComputeAccountSummary(balance, leverage, positions, quotes, 7.5, pctFor, rateFor));
+            if (step % 10 == 0) {
+                // A leg in a kept book (the case-insensitive one included) or in a book of its own.
+                const QString legSymbol = step % 30 == 0 ? QStringLiteral("NEWSYM") : step % 20 == 0 ? QStringLiteral("SYM3") : symbols[step % 50];
+                const HedgedMargin::Leg leg{legSymbol, step % 4 == 0, 0.7, 900.0 + step, pcts.value(legSymbol, 50.0)};
+                QList<HedgedMargin::Leg> legs;
+                for (const OpenPosition& p : positions) {
+                    const auto q = quotes.constFind(p.Symbol);
+                    const std::optional<double> rate = rateFor(p.Symbol);
+                    if (q == quotes.constEnd() || !(q->Bid > 0) || !rate)
+                        continue;
+                    legs.append({p.Symbol, p.IsBuy, p.Volume,
+                                 *FxMoney::Margin(p.IsBuy, p.Volume, p.ContractSize, q->CloseBid(), q->CloseAsk(), leverage, rate), pctFor(p.Symbol)});
+                }
+                legs.append(leg);
+                double after = 0;
+                valuation.Summary(balance, leverage, 7.5, pctFor, rateFor, leg, after);
+                const double want = HedgedMargin::UsedMargin(legs);
+                EXPECT_EQ(std::llround(after * 100), std::llround(want * 100));
+                EXPECT_NEAR(after, want, 1e-6);
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
     }
 }
 

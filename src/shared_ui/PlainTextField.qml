@@ -53,7 +53,8 @@ TextInput {
         visible: !control.length && !control.preeditText && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
     }
     // The caret as an antialiased rectangle, blinking as the built-in one does: the built-in caret is drawn with a
-    // material of its own, one more shader program for the card's first frame on OpenGL.
+    // material of its own, one more shader program for the card's first frame on OpenGL. It reads the box by its id.
+    // qmllint disable unqualified
     cursorDelegate: Rectangle {
         id: caret
         objectName: "Caret"
@@ -69,18 +70,19 @@ TextInput {
         }
         Timer {
             id: blink
-            interval: Qt.styleHints.cursorFlashTime / 2
+            interval: Qt.styleHints.cursorFlashTime / 2 // qmllint disable
             repeat: true
-            running: control.cursorVisible && Qt.styleHints.cursorFlashTime > 0
+            running: control.cursorVisible && Qt.styleHints.cursorFlashTime > 0 // qmllint disable
             onRunningChanged: caret.lit = true
             onTriggered: caret.lit = !caret.lit
         }
         Connections {
-            target: control
+            target: control // qmllint disable
             function onCursorPositionChanged() { caret.wake() }
             function onTextChanged() { caret.wake() }
         }
     }
+    // qmllint enable unqualified
     // A TextField shows the text cursor over itself; a TextInput does not of itself.
     HoverHandler {
         id: hover

@@ -23,6 +23,8 @@ Item {
 
     CheckSquare {
         id: box
+        // As the sign-in card's other rectangles (see SignInCard).
+        antialiasing: true
         x: control.padding
         y: Math.round((control.height - height) / 2)
         checked: control.checked

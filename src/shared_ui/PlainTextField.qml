@@ -29,6 +29,8 @@ TextInput {
         id: face
         objectName: "Face"
         z: -1
+        // As the sign-in card's other rectangles (see SignInCard).
+        antialiasing: true
         anchors.fill: parent
         focused: control.activeFocus
         hovered: control.hovered
@@ -50,6 +52,37 @@ TextInput {
         renderType: control.renderType
         visible: !control.length && !control.preeditText && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
     }
+    // The caret as an antialiased rectangle, blinking as the built-in one does: the built-in caret is drawn with a
+    // material of its own, one more shader program for the card's first frame on OpenGL. It reads the box by its id.
+    // qmllint disable unqualified
+    cursorDelegate: Rectangle {
+        id: caret
+        objectName: "Caret"
+        property bool lit: true
+        width: control.cursorRectangle.width > 0 ? control.cursorRectangle.width : 1
+        color: control.color
+        antialiasing: true
+        visible: control.cursorVisible && !control.readOnly && lit
+        function wake() {
+            lit = true
+            if (blink.running)
+                blink.restart()
+        }
+        Timer {
+            id: blink
+            interval: Qt.styleHints.cursorFlashTime / 2 // qmllint disable
+            repeat: true
+            running: control.cursorVisible && Qt.styleHints.cursorFlashTime > 0 // qmllint disable
+            onRunningChanged: caret.lit = true
+            onTriggered: caret.lit = !caret.lit
+        }
+        Connections {
+            target: control // qmllint disable
+            function onCursorPositionChanged() { caret.wake() }
+            function onTextChanged() { caret.wake() }
+        }
+    }
+    // qmllint enable unqualified
     // A TextField shows the text cursor over itself; a TextInput does not of itself.
     HoverHandler {
         id: hover

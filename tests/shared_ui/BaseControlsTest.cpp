@@ -111,6 +111,47 @@ Column {
     EXPECT_NE(scene.Window().activeFocusItem(), check) << "a click takes no keyboard focus";
 }
 
+// The plain text box draws its own caret: shown at the cursor while the box has the focus, blinking, lit again at
+// once where a key moves it, gone with the focus.
+TEST(BaseControls, PlainTextBoxCaretFollowsTheCursorAndBlinks) {
+    ThemeService::Apply("dark", false, nullptr);
+    QuickScene scene(R"(
+import QtQuick
+import Ondel.Ui
+Column {
+    PlainTextField { objectName: "Other"; width: 160 }
+    PlainTextField { objectName: "Plain"; width: 160; text: "12" }
+}
+)", {300, 200});
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    QQuickItem* box = scene.Find("Plain");
+    // Built when the box first shows a cursor.
+    const auto lit = [box] {
+        auto* caret = box->findChild<QQuickItem*>("Caret");
+        return caret && caret->isVisible();
+    };
+    EXPECT_FALSE(lit()) << "no caret without the focus";
+
+    box->forceActiveFocus();
+    box->setProperty("cursorPosition", 0);
+    ASSERT_TRUE(QTest::qWaitFor(lit, 1000)) << "a caret with the focus";
+    auto* caret = box->findChild<QQuickItem*>("Caret");
+    const QRectF at = box->property("cursorRectangle").toRectF();
+    EXPECT_EQ(caret->x(), at.x());
+    EXPECT_GT(caret->height(), 0.0);
+    EXPECT_EQ(caret->property("color").value<QColor>(), box->property("color").value<QColor>());
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !caret->isVisible(); }, flash * 2)) << "it blinks";
+
+    QTest::keyClick(&scene.Window(), Qt::Key_End);
+    EXPECT_TRUE(caret->isVisible()) << "lit again where the key put it";
+    EXPECT_GT(caret->x(), at.x());
+
+    scene.Find("Other")->forceActiveFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !caret->isVisible(); }, 1000)) << "gone with the focus";
+}
+
 TEST(BaseControls, StatesTakeTheirColoursFromTheThemeInBothVariants) {
     for (const char* variant : {"dark", "light"}) {
         SCOPED_TRACE(variant);

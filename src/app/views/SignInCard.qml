@@ -128,9 +128,23 @@ Item {
         id: link
         signal pressedOn()
         font.pixelSize: 11
-        font.underline: true
         color: Theme.BrushMut
         property string tip: ""
+        // The underline where the font puts its own: a font's underline is drawn with a material of its own, one
+        // more shader program for a first start on OpenGL than the card's rectangles need.
+        FontMetrics {
+            id: linkMetrics
+            font: link.font
+        }
+        Rectangle {
+            objectName: "Underline"
+            x: link.leftPadding
+            y: Math.round(link.topPadding + linkMetrics.ascent + linkMetrics.underlinePosition)
+            width: Math.round(link.contentWidth)
+            height: Math.max(1, Math.round(linkMetrics.lineWidth))
+            antialiasing: true
+            color: link.color
+        }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
@@ -176,6 +190,7 @@ Item {
     }
     component FillButton: Rectangle {
         id: fill
+        antialiasing: true
         property alias text: fillText.text
         property real textSize: 12.5
         property real textSpacing: 1
@@ -201,6 +216,7 @@ Item {
     }
     component LineButton: Rectangle {
         id: line
+        antialiasing: true
         property alias text: lineText.text
         property color textColor: Theme.BrushMut
         signal pressedOn()
@@ -229,9 +245,13 @@ Item {
         color: live ? Theme.BrushOk : Theme.BrushAccentFill
     }
 
+    // Every rectangle of the card is antialiased, as its shadow's rounded ones are: on OpenGL the card then draws
+    // all its rectangles with one material (one shader program fewer to compile on a first start); on whole pixels
+    // the edges are the same.
     Rectangle {
         id: loginCard
         objectName: "LoginCard"
+        antialiasing: true
         width: parent.width
         implicitHeight: column.implicitHeight + 52
         color: Theme.BrushP0
@@ -271,6 +291,7 @@ Item {
                 }
                 Rectangle {
                     objectName: "ThemeToggle"
+                    antialiasing: true
                     Layout.alignment: Qt.AlignVCenter
                     implicitWidth: themeGlyph.implicitWidth + 16
                     implicitHeight: themeGlyph.implicitHeight + 6
@@ -295,6 +316,7 @@ Item {
                 Rectangle {
                     id: closeX
                     objectName: "CloseX"
+                    antialiasing: true
                     Layout.alignment: Qt.AlignVCenter
                     Layout.leftMargin: 6
                     implicitWidth: closeGlyph.implicitWidth + 16
@@ -332,6 +354,7 @@ Item {
 
             Rectangle {
                 objectName: "UpdateChip"
+                antialiasing: true
                 visible: root.vm ? root.vm.updateReady : false
                 Layout.alignment: Qt.AlignLeft
                 Layout.topMargin: -4
@@ -384,6 +407,7 @@ Item {
                                 required property int index
                                 readonly property bool on: modelData.isSelected
                                 objectName: "Segment" + index
+                                antialiasing: true
                                 width: (root.width - 60) / Math.max(1, root.vm ? root.vm.servers.length : 1) // qmllint disable unqualified
                                 implicitHeight: segText.implicitHeight + 18
                                 color: on || segArea.containsMouse ? Theme.BrushP2 : Theme.BrushP1
@@ -596,6 +620,7 @@ Item {
 
                 Rectangle {
                     objectName: "ForgetConfirm"
+                    antialiasing: true
                     visible: root.vm ? root.vm.forgetConfirmVisible : false
                     Layout.fillWidth: true
                     Layout.topMargin: 8
@@ -632,6 +657,7 @@ Item {
 
                 Rectangle {
                     objectName: "ErrorLine"
+                    antialiasing: true
                     visible: root.vm ? root.vm.error !== "" : false
                     Layout.fillWidth: true
                     Layout.topMargin: 12
@@ -743,6 +769,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "ForgotError"
+                        antialiasing: true
                         visible: root.vm ? root.vm.error !== "" : false
                         Layout.fillWidth: true
                         Layout.topMargin: 12
@@ -763,6 +790,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "ForgotSentBox"
+                        antialiasing: true
                         visible: root.vm ? root.vm.forgotSent : false
                         Layout.fillWidth: true
                         Layout.topMargin: 12
@@ -824,6 +852,7 @@ Item {
                 Layout.topMargin: 8
                 sourceComponent: Rectangle {
                     objectName: "UpdatePrompt"
+                    antialiasing: true
                     implicitHeight: promptColumn.implicitHeight + 16
                     color: Theme.BrushP1
                     border.width: 1

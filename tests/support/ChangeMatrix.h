@@ -40,15 +40,7 @@ struct ChangeFault {
 };
 
 #define ONDEL_PAGE R"("<html><body>Checking your browser</body></html>")"
-// Done answers that name another change: an older EURUSD order, another position's close.
-#define ONDEL_OTHER_ORDER                                                                                                         \
-    R"({"order":{"id":"ord-elsewhere","ticket":9,"side":"BUY","type":"MARKET","volume":0.02,"status":"FILLED","filledPrice":1.085,)" \
-    R"("idempotencyKey":"key-of-an-older-press","symbol":{"name":"EURUSD","digits":5}},)"                                      \
-    R"("position":{"id":"pos-elsewhere","side":"BUY","volume":0.02,"openPrice":1.085,"status":"OPEN"}})"
-#define ONDEL_OTHER_CLOSE                                                                                                         \
-    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"openPrice":1.084,"status":"CLOSED",)"   \
-    R"("closePrice":1.085,"symbol":{"name":"EURUSD","digits":5}},)"                                                            \
-    R"("transaction":{"id":"deal-elsewhere","closeVolume":0.01,"closePrice":1.085},"balance":"100000.00"})"
+#include "OtherChangeAnswers.inc"
 inline constexpr ChangeFault ChangeFaults[] = {
     {"answer lost after acting", R"(,"drop":"after")", nullptr, true},
     {"dropped before acting", R"(,"drop":"before")"},

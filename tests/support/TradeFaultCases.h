@@ -21,15 +21,7 @@ struct FaultCase {
 #define ONDEL_UNAVAILABLE R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"
 #define ONDEL_SERVER_ERROR R"({"error":"INTERNAL_ERROR","message":"Internal error"})"
 #define ONDEL_ROWS_WITHOUT_IDS R"(,"body":{"positions":[{"id":[]}],"orders":[{"id":[]}]})"
-// Done answers that name another change: an older EURUSD order, another position's close.
-#define ONDEL_OTHER_ORDER                                                                                                         \
-    R"({"order":{"id":"ord-elsewhere","ticket":9,"side":"BUY","type":"MARKET","volume":0.02,"status":"FILLED","filledPrice":1.085,)" \
-    R"("idempotencyKey":"key-of-an-older-press","symbol":{"name":"EURUSD","digits":5}},)"                                      \
-    R"("position":{"id":"pos-elsewhere","side":"BUY","volume":0.02,"openPrice":1.085,"status":"OPEN"}})"
-#define ONDEL_OTHER_CLOSE                                                                                                         \
-    R"({"queued":false,"position":{"id":"pos-elsewhere","side":"BUY","volume":0.01,"openPrice":1.084,"status":"CLOSED",)"   \
-    R"("closePrice":1.085,"symbol":{"name":"EURUSD","digits":5}},)"                                                            \
-    R"("transaction":{"id":"deal-elsewhere","closeVolume":0.01,"closePrice":1.085},"balance":"100000.00"})"
+#include "OtherChangeAnswers.inc"
 
 inline constexpr FaultCase TradeFaults[] = {
     {"gateway answer lost", R"(,"drop":"after")", nullptr},

@@ -142,6 +142,16 @@ protected:
         ASSERT_EQ(r.Status(), 200) << path;
     }
     qint64 OpenedTicket() const { return _openedTicket; }
+    // EURUSD held at bid, the ask a pip above, until the next call.
+    void HoldQuote(double bid) {
+        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","hold":true,"bid":%1,"ask":%2})")
+                                   .arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8());
+    }
+    // Closes lots of the position (the whole of it without), at the market.
+    void ClosePart(const QString& id, std::optional<QString> lots) {
+        const auto r = QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), lots, std::nullopt));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    }
     QTemporaryDir out;
     qint64 _openedTicket = 0;
     app::QuickSaveDialog* dialog = nullptr;
@@ -403,27 +413,19 @@ QList<FormatLine> AllXlsxLines(const QByteArray& bytes) {
 TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThreeFormats) {
     Open();
     ASSERT_TRUE(SignIn());
-    const auto quote = [&](double bid) {
-        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","hold":true,"bid":%1,"ask":%2})")
-                                   .arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8());
-    };
-    const auto close = [&](const QString& id, std::optional<QString> lots) {
-        const auto r = QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), lots, std::nullopt));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
-    };
-    quote(1.09990);
+    HoldQuote(1.09990);
     const QString parts = Trade();
     const QString partsTicket = QString::number(OpenedTicket());
     const QString whole = Trade();
     const QString wholeTicket = QString::number(OpenedTicket());
-    quote(1.10120);
-    close(parts, QStringLiteral("0.03"));
-    quote(1.09870);
-    close(parts, QStringLiteral("0.03"));
-    quote(1.10250);
-    close(parts, std::nullopt);
-    quote(1.10050);
-    close(whole, std::nullopt);
+    HoldQuote(1.10120);
+    ClosePart(parts, QStringLiteral("0.03"));
+    HoldQuote(1.09870);
+    ClosePart(parts, QStringLiteral("0.03"));
+    HoldQuote(1.10250);
+    ClosePart(parts, std::nullopt);
+    HoldQuote(1.10050);
+    ClosePart(whole, std::nullopt);
     QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() == 2; }, 10000));
 
@@ -494,24 +496,16 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
 TEST_F(ExportShareTest, APositionClosedOverTwoPeriodsIsListedInEachWithThatPeriodsCloses) {
     Open();
     ASSERT_TRUE(SignIn());
-    const auto quote = [&](double bid) {
-        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","hold":true,"bid":%1,"ask":%2})")
-                                   .arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8());
-    };
-    const auto close = [&](const QString& id, std::optional<QString> lots) {
-        const auto r = QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), lots, std::nullopt));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
-    };
-    quote(1.09990);
+    HoldQuote(1.09990);
     const QString id = Trade();
     const QString ticket = QString::number(OpenedTicket());
-    quote(1.10120);
-    close(id, QStringLiteral("0.03"));
+    HoldQuote(1.10120);
+    ClosePart(id, QStringLiteral("0.03"));
     Control("/dev/clock", R"({"advanceMs":86400000})");
-    quote(1.09870);
-    close(id, QStringLiteral("0.03"));
-    quote(1.10250);
-    close(id, std::nullopt);
+    HoldQuote(1.09870);
+    ClosePart(id, QStringLiteral("0.03"));
+    HoldQuote(1.10250);
+    ClosePart(id, std::nullopt);
     app::Books& book = window->Market().Book();
     QCoro::waitFor(book.RefreshHistoryAsync());
     auto& dock = *window->Vm().Dock();

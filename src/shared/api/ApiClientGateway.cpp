@@ -205,8 +205,9 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlaceMarketOrderViaGatewayAsync(
         return GatewaySendAsync(target, {Change::OrderPlaceGateway}, gatewayBody, t);
     };
     auto rest = [this, restWrite, restBody](std::stop_token t) { return SendJsonAsync(restWrite, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restWrite, Change::OrderPlaceGateway, GatewaySent(*WritePath({Change::OrderPlaceGateway}), gatewayBody),
-                                         gateway, rest, true, QStringLiteral("open"), GatewayExec::GatewayBudget(), cancel);
+    co_return co_await RouteGatewayAsync(restWrite, Change::OrderPlaceGateway,
+                                         GatewaySent(*WritePath({Change::OrderPlaceGateway}), gatewayBody), gateway, rest, true,
+                                         QStringLiteral("open"), GatewayExec::GatewayBudget(), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionViaGatewayAsync(GatewayExec::Target target, QString positionId,
@@ -251,8 +252,9 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkViaGatewayAsync(GatewayE
         return GatewaySendAsync(target, {Change::CloseBulkGateway}, gatewayBody, t);
     };
     auto rest = [this, restWrite, restBody](std::stop_token t) { return SendJsonAsync(restWrite, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restWrite, Change::CloseBulkGateway, GatewaySent(*WritePath({Change::CloseBulkGateway}), gatewayBody),
-                                         gateway, rest, false, QStringLiteral("close-bulk"), GatewayExec::BulkBudget(), cancel);
+    co_return co_await RouteGatewayAsync(restWrite, Change::CloseBulkGateway,
+                                         GatewaySent(*WritePath({Change::CloseBulkGateway}), gatewayBody), gateway, rest, false,
+                                         QStringLiteral("close-bulk"), GatewayExec::BulkBudget(), cancel);
 }
 
 }  // namespace ondel::api

@@ -146,7 +146,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, 
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::DeleteAlertAsync(QString alertId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync({Change::AlertDelete, {alertId}},
+    co_return co_await SendJsonAsync({Change::AlertDelete, alertId},
                                      std::nullopt, cancel);
 }
 

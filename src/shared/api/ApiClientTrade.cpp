@@ -150,7 +150,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::AddToWatchlistAsync(QString symbo
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::RemoveFromWatchlistAsync(QString symbolId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync({Change::WatchlistRemove, {symbolId}},
+    co_return co_await SendJsonAsync({Change::WatchlistRemove, symbolId},
                                      std::nullopt, cancel);
 }
 
@@ -296,14 +296,14 @@ JsonBody::Object ApiClient::ModifyPendingBody(const std::optional<QString>& requ
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyPositionAsync(QString positionId, std::optional<QString> currentPrice,
                                                                    SlTpChange sl, SlTpChange tp, int digits,
                                                                    std::stop_token cancel) {
-    co_return co_await SendJsonAsync({Change::PositionModify, {positionId}},
+    co_return co_await SendJsonAsync({Change::PositionModify, positionId},
                                      JsonBody::Value(ModifyPositionBody(currentPrice, sl, tp, digits)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyPendingOrderAsync(QString orderId, std::optional<QString> requestedPrice,
                                                                        std::optional<QString> currentPrice, SlTpChange sl,
                                                                        SlTpChange tp, int digits, std::stop_token cancel) {
-    co_return co_await SendJsonAsync({Change::OrderModify, {orderId}},
+    co_return co_await SendJsonAsync({Change::OrderModify, orderId},
                                      JsonBody::Value(ModifyPendingBody(requestedPrice, currentPrice, sl, tp, digits)), cancel);
 }
 
@@ -313,7 +313,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionAsync(QString positi
     const bool plain = !volume && !(source && TradeGiven(*source));
     if (const auto target = ExecTarget(QStringLiteral("close"), plain))
         co_return co_await ClosePositionViaGatewayAsync(*target, positionId, closePrice, cancel);
-    co_return co_await SendJsonAsync({Change::PositionClose, {positionId}},
+    co_return co_await SendJsonAsync({Change::PositionClose, positionId},
                                      JsonBody::Value(CloseBody(closePrice, volume, source)), cancel);
 }
 
@@ -350,19 +350,19 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList posit
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CancelOrderAsync(QString orderId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync({Change::OrderCancel, {orderId}},
+    co_return co_await SendJsonAsync({Change::OrderCancel, orderId},
                                      std::nullopt, cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::FillTriggeredOrderAsync(QString orderId, QString price, std::stop_token cancel) {
     JsonBody::Object body = {{"price", price}};
-    co_return co_await SendJsonAsync({Change::OrderFill, {orderId}},
+    co_return co_await SendJsonAsync({Change::OrderFill, orderId},
                                      JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::RequoteResponseAsync(QString orderId, bool accept, std::stop_token cancel) {
     JsonBody::Object body = {{"accept", accept}};
-    co_return co_await SendJsonAsync({Change::RequoteAnswer, {orderId}},
+    co_return co_await SendJsonAsync({Change::RequoteAnswer, orderId},
                                      JsonBody::Value(std::move(body)), cancel);
 }
 

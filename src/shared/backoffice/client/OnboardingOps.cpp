@@ -20,7 +20,6 @@ const QString KycPath = QStringLiteral("/api/manage/kyc-requests");
 const QString ClientKycPath = QStringLiteral("/api/manage/client-kyc-requests");
 const QString LiveAccountPath = QStringLiteral("/api/manage/live-account-requests");
 const QString IbPath = QStringLiteral("/api/manage/ib-relationships");
-const QString PartnersPath = QStringLiteral("/api/manage/ib-partners");
 
 // One document read whole, or why it could not be; the size is checked before any byte is read, so a huge file
 // never fills memory.

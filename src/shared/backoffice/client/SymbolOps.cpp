@@ -82,8 +82,8 @@ BackOfficeClient::Task<QList<SymbolHoursPreset>> BackOfficeClient::FetchSymbolPr
 
 BackOfficeClient::Task<ImportPreview> BackOfficeClient::ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel) {
     const QString path = SymbolsPath + QStringLiteral("/import") + (dryRun ? QStringLiteral("?dryRun=1") : QString());
-    const Result<Json> r = co_await _api.SendTextAsync(api::Write(C::SymbolsImport).WithQuery(dryRun ? QStringLiteral("?dryRun=1") : QString()),
-                                                       std::move(csv), QStringLiteral("text/csv"), cancel);
+    const api::Write write = api::Write(C::SymbolsImport).WithQuery(dryRun ? QStringLiteral("?dryRun=1") : QString());
+    const Result<Json> r = co_await _api.SendTextAsync(write, std::move(csv), QStringLiteral("text/csv"), cancel);
     co_return Record<ImportPreview>(r, path, &ImportPreview::FromJson, true);
 }
 

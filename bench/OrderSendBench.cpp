@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "BenchDevServer.h"
+#include "../tests/support/RawWrites.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ Server& TheServer() {
 
 // The market stands still at the prices the orders are sent at.
 void HoldMarket(api::ApiClient& client) {
-    QCoro::waitFor(client.PostJsonAsync(QStringLiteral("/dev/market"),
+    QCoro::waitFor(ondel::api::Raw(client).PostJsonAsync(QStringLiteral("/dev/market"),
                                         io::ParseJson(QByteArray(R"({"symbol":"EURUSD","bid":1.08500,"ask":1.08510})"))));
 }
 

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include "support/RawWrites.h"
 
 using namespace ondel::api;
 using ondel::io::JsonElement;
@@ -126,7 +127,7 @@ TEST_F(ApiClientTest, SendsTheClientHeadersOnEveryRequestAndTheIdleMarkerOnlyWhe
     EXPECT_FALSE(h.Has(u"accept-encoding"));     // answers are never compressed
     EXPECT_FALSE(h.Has(u"x-ondel-background"));
 
-    const auto post = QCoro::waitFor(client->PostJsonAsync("/dev/echo", JsonBody::Value(JsonBody::Object{{"a", 1}})));
+    const auto post = QCoro::waitFor(ondel::api::Raw(*client).PostJsonAsync("/dev/echo", JsonBody::Value(JsonBody::Object{{"a", 1}})));
     ASSERT_TRUE(post.Ok());
     EXPECT_EQ(post.Value()["method"].String(), "POST");
     EXPECT_EQ(post.Value()["headers"]["content-type"].String(), "application/json; charset=utf-8");
@@ -134,7 +135,7 @@ TEST_F(ApiClientTest, SendsTheClientHeadersOnEveryRequestAndTheIdleMarkerOnlyWhe
     EXPECT_EQ(post.Value()["headers"]["x-client-platform"].String(), "DESKTOP_NATIVE");
 
     // A send without a body still carries an empty JSON-typed content.
-    const auto empty = QCoro::waitFor(client->SendJsonAsync("DELETE", "/dev/echo", std::nullopt));
+    const auto empty = QCoro::waitFor(ondel::api::Raw(*client).SendJsonAsync("DELETE", "/dev/echo", std::nullopt));
     EXPECT_EQ(empty.Value()["method"].String(), "DELETE");
     EXPECT_EQ(empty.Value()["headers"]["content-type"].String(), "application/json; charset=utf-8");
     EXPECT_EQ(empty.Value()["body"].String(), "");
@@ -311,18 +312,18 @@ TEST_F(ApiClientTest, PassesOnTheCallersCancellationButReportsItsOwnTimeOut) {
     clock.start();
     EXPECT_TRUE(QCoro::waitFor(EndsCancelled(client->GetJsonAsync("/dev/answer?delayMs=3000&body=%7B%7D", cancel.get_token()))));
     EXPECT_LT(clock.elapsed(), 350);
-    EXPECT_TRUE(QCoro::waitFor(EndsCancelled(client->PostJsonAsync("/dev/echo", std::nullopt, cancel.get_token()))));
+    EXPECT_TRUE(QCoro::waitFor(EndsCancelled(ondel::api::Raw(*client).PostJsonAsync("/dev/echo", std::nullopt, cancel.get_token()))));
     EXPECT_EQ(reported, 1);
 
     // An upload that times out is passed on as a cancellation too.
     EXPECT_TRUE(QCoro::waitFor(EndsCancelled(
-        client->PostMultipartAsync("/dev/answer?delayMs=3000", {{"note", "x"}}, {{"file", "a.pdf", "%PDF"}}))));
+        ondel::api::Raw(*client).PostMultipartAsync("/dev/answer?delayMs=3000", {{"note", "x"}}, {{"file", "a.pdf", "%PDF"}}))));
     EXPECT_EQ(reported, 1);
 }
 
 TEST_F(ApiClientTest, UploadsAMultipartForm) {
     auto client = Client();
-    const auto r = QCoro::waitFor(client->PostMultipartAsync("/dev/echo", {{"kind", "ID"}, {"note", "front"}},
+    const auto r = QCoro::waitFor(ondel::api::Raw(*client).PostMultipartAsync("/dev/echo", {{"kind", "ID"}, {"note", "front"}},
                                                              {{"document", "id.png", QByteArray("\x89PNG\r\n", 6)}}));
     ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
     EXPECT_TRUE(r.Value()["headers"]["content-type"].String().startsWith("multipart/form-data; boundary="));
@@ -343,7 +344,7 @@ TEST_F(ApiClientTest, RefusesSendsLocallyWhileTheUpdateGateIsOn) {
     int reported = 0;
     QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(), [&](const ApiFailure&) { ++reported; },
                      Qt::DirectConnection);
-    const auto post = QCoro::waitFor(client->PostJsonAsync("/api/trade/orders", std::nullopt));
+    const auto post = QCoro::waitFor(ondel::api::Raw(*client).PostJsonAsync("/api/trade/orders", std::nullopt));
     EXPECT_FALSE(post.Ok());
     EXPECT_EQ(post.Status(), 426);
     EXPECT_EQ(post.Error(), "UPDATE_REQUIRED");
@@ -351,6 +352,32 @@ TEST_F(ApiClientTest, RefusesSendsLocallyWhileTheUpdateGateIsOn) {
     EXPECT_EQ(reported, 0);
     EXPECT_TRUE(Get(*client, "/api/health").Ok());     // GET never asks the gate
     EXPECT_EQ(asked, QStringList{"POST /api/trade/orders"});
+}
+
+// A trader's write whose id is a dot segment would be resolved by the transport to another route: refused before
+// anything is sent (the update gate, asked before every send, is never asked).
+TEST_F(ApiClientTest, RefusesAWriteWhoseIdIsNoSegmentBeforeSending) {
+    ApiClient::Options options = MakeOptions();
+    QStringList asked;
+    options.UpdateGate = [&](const QString& method, const QString& path) -> std::optional<GateRefusal> {
+        asked << method + ' ' + path;
+        return std::nullopt;
+    };
+    auto client = Client(options);
+    for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QString()}) {
+        SCOPED_TRACE(id.toStdString());
+        for (const auto& r : {QCoro::waitFor(client->CancelOrderAsync(id)), QCoro::waitFor(client->DeleteAlertAsync(id)),
+                              QCoro::waitFor(client->ClosePositionAsync(id, QStringLiteral("1.08"), std::nullopt, std::nullopt))}) {
+            EXPECT_FALSE(r.Ok());
+            EXPECT_EQ(r.Error(), ApiClient::InvalidIdentifier);
+            EXPECT_EQ(r.Status(), 0);
+            EXPECT_EQ(r.DeliveryState(), Delivery::NotSent);
+        }
+    }
+    EXPECT_EQ(asked, QStringList{});
+    // An id with a slash is one segment: the write goes to its own route.
+    QCoro::waitFor(client->CancelOrderAsync(QStringLiteral("o/1")));
+    EXPECT_EQ(asked, QStringList{"DELETE /api/trade/orders/o%2F1"});
 }
 
 TEST_F(ApiClientTest, IgnoresASubscriberThatThrows) {
@@ -599,7 +626,7 @@ TEST_F(ApiClientTest, EveryLimitCoversTheNameLookUp) {
         client.ImportCookie(Host(), ApiClient::TradeSessionCookie, "s1");
         const GatewayExec::Target target{slowHost, "b1"};
         auto gateway = [&](std::stop_token t) {
-            return client.GatewaySendAsync(target, "/v1/orders/market", JsonBody::Object{{"symbol", "EURUSD"}}, t);
+            return client.GatewaySendAsync(target, {Change::OrderPlaceGateway}, JsonBody::Object{{"symbol", "EURUSD"}}, t);
         };
         auto rest = [](std::stop_token) -> QCoro::Task<ApiResult<JsonElement>> {
             co_return ApiResult<JsonElement>::Success(JsonElement(), 200);
@@ -765,7 +792,7 @@ TEST_F(ApiClientTest, TheUiThreadReadsSmallPooledAnswersItselfAndTheIoThreadTheR
 TEST_F(ApiClientTest, AChangeWhoseAnswerIsLostIsNeverSentAgainButAReadIs) {
     auto client = Client();
     auto control = [&](const char* path, const QByteArray& json) {
-        const auto r = QCoro::waitFor(client->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json)));
+        const auto r = QCoro::waitFor(ondel::api::Raw(*client).PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     };
     auto sent = [&](const QString& line) {
@@ -778,7 +805,7 @@ TEST_F(ApiClientTest, AChangeWhoseAnswerIsLostIsNeverSentAgainButAReadIs) {
     control("/dev/requests/clear", "{}");
     // The controls go over the same pooled connection, so each faulted request goes out on a reused one.
     control("/dev/fault", R"({"path":"/api/trade/orders","method":"POST","drop":"before"})");
-    const auto post = QCoro::waitFor(client->PostJsonAsync("/api/trade/orders", JsonBody::Value(JsonBody::Object{{"a", 1}})));
+    const auto post = QCoro::waitFor(ondel::api::Raw(*client).PostJsonAsync("/api/trade/orders", JsonBody::Value(JsonBody::Object{{"a", 1}})));
     EXPECT_TRUE(post.OutcomeUnknown()) << post.Error().toStdString();
     EXPECT_EQ(sent("POST /api/trade/orders"), 1);
 

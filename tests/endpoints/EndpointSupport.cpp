@@ -2,6 +2,7 @@
 
 
 #include <QFile>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 
@@ -39,7 +40,7 @@ std::unique_ptr<ApiClient> EndpointBroker::SignedIn() const {
 
 int EndpointBroker::Control(const QString& path, const QString& json) {
     auto client = NewClient();
-    return Await(client->PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
+    return Await(ondel::api::Raw(*client).PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
 }
 
 quint16 EndpointBroker::GatewayPort() {

@@ -5,6 +5,7 @@
 #include "shared/api/GatewayExec.h"
 
 #include <gtest/gtest.h>
+#include "support/RawWrites.h"
 
 using namespace ondel::api;
 using ondel::io::JsonElement;
@@ -50,7 +51,7 @@ TEST_F(OrderChecks, UnreadableLevelsAndPricesAreRefusedNamingTheField) {
         const QString body = QStringLiteral(R"({"symbol":"EURUSD","side":"BUY","type":"MARKET","volume":"0.10","idempotencyKey":"chk-%1",%2})")
                                  .arg(++n)
                                  .arg(QString::fromUtf8(c.members));
-        const auto r = Await(trader->PostJsonAsync(QStringLiteral("/api/trade/orders"), ondel::io::ParseJson(body.toUtf8())));
+        const auto r = Await(ondel::api::Raw(*trader).PostJsonAsync(QStringLiteral("/api/trade/orders"), ondel::io::ParseJson(body.toUtf8())));
         EXPECT_EQ(r.Status(), 400);
         EXPECT_EQ(r.Error(), QString::fromUtf8(c.error));
         EXPECT_TRUE(r.ErrorBody().contains(QString::fromUtf8(c.field))) << r.ErrorBody().toStdString();
@@ -58,7 +59,7 @@ TEST_F(OrderChecks, UnreadableLevelsAndPricesAreRefusedNamingTheField) {
     EXPECT_EQ(Positions(), before);
 
     // A market order without a requested price fills at the market and is recorded there, never at 0.
-    const auto plain = Await(trader->PostJsonAsync(
+    const auto plain = Await(ondel::api::Raw(*trader).PostJsonAsync(
         QStringLiteral("/api/trade/orders"),
         ondel::io::ParseJson(R"({"symbol":"EURUSD","side":"BUY","type":"MARKET","volume":"0.10","price":"0","idempotencyKey":"chk-ok"})")));
     ASSERT_TRUE(plain.Ok()) << plain.Error().toStdString();

@@ -301,8 +301,24 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::GetRawAsync(QString path, std::st
     co_return co_await GetJsonAsync(std::move(path), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QString path,
-                                                             std::optional<JsonBody::Value> body, std::stop_token cancel) {
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(Write write, std::optional<JsonBody::Value> body,
+                                                             std::stop_token cancel) {
+    const std::optional<QString> path = WritePath(write);
+    if (!path)
+        co_return InvalidIdentifierResult();
+    co_return co_await SendChangeAsync(write.Id, QString::fromLatin1(RowOf(write.Id).Method), *path, std::move(body), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendRawAsync(QString method, QString path, std::optional<JsonBody::Value> body,
+                                                            std::stop_token cancel) {
+    const std::optional<Change> change = ChangeOfRequest(method, path);
+    if (!change)
+        co_return Report(method, path, NotAChange(method, path));
+    co_return co_await SendChangeAsync(*change, std::move(method), std::move(path), std::move(body), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendChangeAsync(Change change, QString method, QString path,
+                                                               std::optional<JsonBody::Value> body, std::stop_token cancel) {
     if (_options.UpdateGate) {
         if (const auto refusal = _options.UpdateGate(method, path))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
@@ -316,9 +332,6 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
         }
         content = text->toUtf8();
     }
-    const std::optional<Change> change = ChangeOfRequest(method, path);
-    if (!change)
-        co_return Report(method, path, NotAChange(method, path));
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Body = content;
@@ -328,15 +341,30 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result, &sent);
+    co_return ReadChangeResult(change, out.Result, &sent);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QString path, QString text,
-                                                             std::optional<QString> mediaType, std::stop_token cancel) {
-    const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(Write write, QString text, std::optional<QString> mediaType,
+                                                             std::stop_token cancel) {
+    const std::optional<QString> path = WritePath(write);
+    if (!path)
+        co_return InvalidIdentifierResult();
+    co_return co_await SendTextChangeAsync(write.Id, QString::fromLatin1(RowOf(write.Id).Method), *path, std::move(text),
+                                           std::move(mediaType), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextRawAsync(QString method, QString path, QString text,
+                                                                std::optional<QString> mediaType, std::stop_token cancel) {
     const std::optional<Change> change = ChangeOfRequest(method, path);
     if (!change)
         co_return Report(method, path, NotAChange(method, path));
+    co_return co_await SendTextChangeAsync(*change, std::move(method), std::move(path), std::move(text), std::move(mediaType),
+                                           cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextChangeAsync(Change change, QString method, QString path, QString text,
+                                                                   std::optional<QString> mediaType, std::stop_token cancel) {
+    const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
     request.Body = text.toUtf8();
@@ -346,31 +374,45 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QSt
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result, &sent);
+    co_return ReadChangeResult(change, out.Result, &sent);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
-                                                             std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("POST"), std::move(path), std::move(body), cancel);
-}
-
-QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(QString path, QList<QPair<QString, QString>> fields,
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(Write write, QList<QPair<QString, QString>> fields,
                                                                   QList<FilePart> files, std::stop_token cancel) {
-    HttpRequest request = MakeRequest("POST", path);
+    const std::optional<QString> path = WritePath(write);
+    if (!path)
+        co_return InvalidIdentifierResult();
+    co_return co_await PostMultipartChangeAsync(write.Id, *path, std::move(fields), std::move(files), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartRawAsync(QString path, QList<QPair<QString, QString>> fields,
+                                                                     QList<FilePart> files, std::stop_token cancel) {
+    const std::optional<Change> change = ChangeOfRequest(u"POST", path);
+    if (!change)
+        co_return Report(QStringLiteral("POST"), path, NotAChange(QStringLiteral("POST"), path));
+    co_return co_await PostMultipartChangeAsync(*change, std::move(path), std::move(fields), std::move(files), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartChangeAsync(Change change, QString path,
+                                                                        QList<QPair<QString, QString>> fields,
+                                                                        QList<FilePart> files, std::stop_token cancel) {
+    const QString method = QStringLiteral("POST");
+    HttpRequest request = MakeRequest(method.toLatin1(), path);
     for (const auto& [name, text] : fields)
         request.Multipart.append(HttpRequest::Part{name.toUtf8(), QByteArray(), text.toUtf8(), "text/plain; charset=utf-8"});
     for (const FilePart& f : files)
         request.Multipart.append(HttpRequest::Part{f.Field.toUtf8(), f.FileName.toUtf8(), f.Bytes, QByteArray()});
     if (request.Multipart.isEmpty())
         request.Body = QByteArray();
-    const std::optional<Change> change = ChangeOfRequest(u"POST", path);
-    if (!change)
-        co_return Report(QStringLiteral("POST"), path, NotAChange(QStringLiteral("POST"), path));
     const SentChange sent{path, JsonElement()};
-    const Outcome out = co_await Start(QStringLiteral("POST"), path, std::move(request), cancel, true);
+    const Outcome out = co_await Start(method, path, std::move(request), cancel, true);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(*change, out.Result, &sent);
+    co_return ReadChangeResult(change, out.Result, &sent);
+}
+
+ApiResult<JsonElement> ApiClient::InvalidIdentifierResult() {
+    return ApiResult<JsonElement>::Fail(InvalidIdentifier, 0, QString()).WithDelivery(Delivery::NotSent);
 }
 
 ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {

@@ -4,6 +4,7 @@
 #include "shared/api/records/AccountInfo.h"
 #include "shared/api/records/AlertInfo.h"
 #include "shared/api/ApiResult.h"
+#include "shared/api/Changes.h"
 #include "shared/api/records/AuditRow.h"
 #include "shared/api/records/BulkLevel.h"
 #include "shared/api/records/CalendarEvent.h"
@@ -102,12 +103,14 @@ public:
 
     QCoro::Task<ApiResult<io::JsonElement>> GetJsonAsync(QString path, std::stop_token cancel = {});
     QCoro::Task<ApiResult<io::JsonElement>> GetRawAsync(QString path, std::stop_token cancel = {});
-    QCoro::Task<ApiResult<io::JsonElement>> SendJsonAsync(QString method, QString path, std::optional<JsonBody::Value> body,
+    // Every write names its row: the method is the row's, the path its pattern filled with the write's values. A value
+    // that is "", "." or ".." is refused before sending (InvalidIdentifier, status 0, not sent).
+    QCoro::Task<ApiResult<io::JsonElement>> SendJsonAsync(Write write, std::optional<JsonBody::Value> body,
                                                           std::stop_token cancel = {});
-    QCoro::Task<ApiResult<io::JsonElement>> PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
-                                                          std::stop_token cancel = {});
-    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartAsync(QString path, QList<QPair<QString, QString>> fields,
+    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartAsync(Write write, QList<QPair<QString, QString>> fields,
                                                                QList<FilePart> files, std::stop_token cancel = {});
+    static inline const QString InvalidIdentifier = QStringLiteral("invalid identifier");
+    static ApiResult<io::JsonElement> InvalidIdentifierResult();
 
     static ApiResult<io::JsonElement> ReadResult(const HttpResponse& answer);
     // Marks a failure as never sent or as of unknown outcome (a change sent without a usable answer).
@@ -269,7 +272,7 @@ public:
     // The request, or the reply that stands in for the gateway's answer when none may be sent.
     std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> BuildGatewayRequest(
         const GatewayExec::Target& target, const QString& path, const QString& json) const;
-    QCoro::Task<GatewayExec::Reply> GatewaySendAsync(GatewayExec::Target target, QString path, JsonBody::Object body,
+    QCoro::Task<GatewayExec::Reply> GatewaySendAsync(GatewayExec::Target target, Write write, JsonBody::Object body,
                                                      std::stop_token cancel);
     QCoro::Task<ApiResult<io::JsonElement>> PlaceMarketOrderViaGatewayAsync(
         GatewayExec::Target target, QString symbol, QString side, QString volume, QString price, QString slPrice,
@@ -302,8 +305,7 @@ public:
     QCoro::Task<ApiResult<Download>> GetBytesAsync(QString path, std::stop_token cancel = {});
     // A text body (UTF-8, "<mediaType>; charset=utf-8", "text/plain" when none), sent even while an update is
     // required; an answer lost after sending is "outcome unknown" like every write.
-    QCoro::Task<ApiResult<io::JsonElement>> SendTextAsync(QString method, QString path, QString text,
-                                                          std::optional<QString> mediaType = std::nullopt,
+    QCoro::Task<ApiResult<io::JsonElement>> SendTextAsync(Write write, QString text, std::optional<QString> mediaType = std::nullopt,
                                                           std::stop_token cancel = {});
     // The staff session cookie for BaseUrl while it lives; nothing without a host.
     std::optional<CookieJar::Cookie> AdminSessionCookie() const;
@@ -379,6 +381,21 @@ signals:
     void RequestFailed(const ondel::api::ApiFailure& failure);
 
 private:
+    // The tests' own writes of a method and path (tests/support/RawWrites.h): the row is found from them, and a write
+    // that matches none is not sent.
+    friend class RawWrites;
+    QCoro::Task<ApiResult<io::JsonElement>> SendRawAsync(QString method, QString path, std::optional<JsonBody::Value> body,
+                                                         std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> SendTextRawAsync(QString method, QString path, QString text,
+                                                             std::optional<QString> mediaType, std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartRawAsync(QString path, QList<QPair<QString, QString>> fields,
+                                                                  QList<FilePart> files, std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartChangeAsync(Change change, QString path, QList<QPair<QString, QString>> fields,
+                                                                     QList<FilePart> files, std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> SendChangeAsync(Change change, QString method, QString path,
+                                                            std::optional<JsonBody::Value> body, std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> SendTextChangeAsync(Change change, QString method, QString path, QString text,
+                                                                std::optional<QString> mediaType, std::stop_token cancel);
     struct Shared;
     // Whether the client behind `shared` still exists: a routed order's later steps run only while it does.
     static bool Alive(const std::shared_ptr<Shared>& shared);
@@ -406,8 +423,9 @@ private:
     std::optional<QString> _execAccount;
     std::optional<GatewayExec::Outcome> _lastExec;
     // gatewaySent: the gateway's request, which its answer must name.
-    QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, SentChange gatewaySent, GatewayExec::GatewayCall gateway,
-                                                             GatewayExec::RestCall rest, bool open, QString kind,
+    QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(Write rest, Change viaGateway, SentChange gatewaySent,
+                                                             GatewayExec::GatewayCall gateway, GatewayExec::RestCall restCall,
+                                                             bool open, QString kind,
                                                              GatewayExec::Ms budget, std::stop_token cancel,
                                                              GatewayExec::StillOpen stillOpen = {});
 };

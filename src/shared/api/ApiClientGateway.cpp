@@ -117,12 +117,15 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
     return {std::move(request), std::nullopt};
 }
 
-QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target target, QString path, JsonBody::Object body,
+QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target target, Write write, JsonBody::Object body,
                                                             std::stop_token cancel) {
+    const std::optional<QString> path = WritePath(write);
+    if (!path)
+        co_return GatewayExec::Reply::Network(InvalidIdentifier, false);
     const std::optional<QString> json = JsonBody::Serialize(JsonBody::Value(std::move(body)));
     if (!json)
         co_return GatewayExec::Reply::Network(QStringLiteral("invalid request body"), false);
-    auto [request, refusal] = BuildGatewayRequest(target, path, *json);
+    auto [request, refusal] = BuildGatewayRequest(target, *path, *json);
     if (!request)
         co_return *refusal;
     const HttpResponse answer = co_await _transport->Send(std::move(*request), cancel);
@@ -149,10 +152,15 @@ QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target 
     co_return reply;
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPath, SentChange gatewaySent, GatewayExec::GatewayCall gateway,
-                                                                GatewayExec::RestCall rest, bool open, QString kind,
+QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(Write rest, Change viaGateway, SentChange gatewaySent,
+                                                                GatewayExec::GatewayCall gateway, GatewayExec::RestCall restCall,
+                                                                bool open, QString kind,
                                                                 GatewayExec::Ms budget, std::stop_token cancel,
                                                                 GatewayExec::StillOpen stillOpen) {
+    const std::optional<QString> path = WritePath(rest);
+    if (!path)
+        co_return InvalidIdentifierResult();
+    const QString restPath = *path;
     if (_options.UpdateGate) {
         if (const auto refusal = _options.UpdateGate(QStringLiteral("POST"), restPath))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
@@ -165,7 +173,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
             throw RequestCancelled();
         return gateway(t);
     };
-    GatewayExec::RestCall guardedRest = [shared, rest = std::move(rest)](std::stop_token t) {
+    GatewayExec::RestCall guardedRest = [shared, rest = std::move(restCall)](std::stop_token t) {
         if (!Alive(shared))
             throw RequestCancelled();
         return rest(t);
@@ -177,13 +185,8 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
         throw RequestCancelled();
     SetLastExec(outcome);
     // The gateway's answer is read by the gateway's own row, the fall-back's by its REST row (already read).
-    if (outcome.Route == u"gateway") {
-        const std::optional<Change> rest = ChangeOfRequest(u"POST", restPath);
-        const Change gatewayChange = rest == Change::PositionClose ? Change::PositionCloseGateway
-                                   : rest == Change::CloseBulk      ? Change::CloseBulkGateway
-                                                                    : Change::OrderPlaceGateway;
-        result = ReadChangeResult(gatewayChange, result, &gatewaySent);
-    }
+    if (outcome.Route == u"gateway")
+        result = ReadChangeResult(viaGateway, result, &gatewaySent);
     if (outcome.Route == u"gateway" && !result.Ok())
         Report(QStringLiteral("POST"), restPath, result);
     co_return result;
@@ -193,32 +196,33 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlaceMarketOrderViaGatewayAsync(
     GatewayExec::Target target, QString symbol, QString side, QString volume, QString price, QString slPrice, QString tpPrice,
     QString idempotencyKey, QString source, QString slAmount, QString tpAmount, std::stop_token cancel,
     std::optional<QString> maxSlippagePoints) {
-    const QString restPath = QStringLiteral("/api/trade/orders");
+    const Write restWrite{Change::OrderPlace};
     JsonBody::Object gatewayBody = GatewayExec::OpenBody(symbol, side, volume, price, idempotencyKey, slPrice, tpPrice,
                                                          maxSlippagePoints.value_or(QString()), QString());
     JsonBody::Object restBody =
         MarketOrderBody(symbol, side, volume, price, slPrice, tpPrice, idempotencyKey, source, slAmount, tpAmount);
     auto gateway = [this, target, gatewayBody](std::stop_token t) {
-        return GatewaySendAsync(target, QStringLiteral("/v1/orders/market"), gatewayBody, t);
+        return GatewaySendAsync(target, {Change::OrderPlaceGateway}, gatewayBody, t);
     };
-    auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restPath, GatewaySent(QStringLiteral("/v1/orders/market"), gatewayBody), gateway, rest, true, QStringLiteral("open"), GatewayExec::GatewayBudget(),
-                                         cancel);
+    auto rest = [this, restWrite, restBody](std::stop_token t) { return SendJsonAsync(restWrite, JsonBody::Value(restBody), t); };
+    co_return co_await RouteGatewayAsync(restWrite, Change::OrderPlaceGateway,
+                                         GatewaySent(*WritePath({Change::OrderPlaceGateway}), gatewayBody), gateway, rest, true,
+                                         QStringLiteral("open"), GatewayExec::GatewayBudget(), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionViaGatewayAsync(GatewayExec::Target target, QString positionId,
                                                                             QString closePrice, std::stop_token cancel,
                                                                             std::optional<QString> maxSlippagePoints) {
     const QString key = GatewayExec::NewIdempotencyKey();
-    const QString restPath = QStringLiteral("/api/trade/positions/") + Escape(positionId) + QStringLiteral("/close");
-    const QString gatewayPath = QStringLiteral("/v1/positions/") + Escape(positionId) + QStringLiteral("/close");
+    const Write restWrite{Change::PositionClose, positionId};
+    const Write gatewayWrite{Change::PositionCloseGateway, positionId};
     JsonBody::Object gatewayBody = GatewayExec::CloseBody(closePrice, key, maxSlippagePoints.value_or(QString()), QString());
     JsonBody::Object restBody = CloseBody(closePrice, std::nullopt, std::nullopt);
     restBody.emplace_back(QStringLiteral("idempotencyKey"), key);
-    auto gateway = [this, target, gatewayPath, gatewayBody](std::stop_token t) {
-        return GatewaySendAsync(target, gatewayPath, gatewayBody, t);
+    auto gateway = [this, target, gatewayWrite, gatewayBody](std::stop_token t) {
+        return GatewaySendAsync(target, gatewayWrite, gatewayBody, t);
     };
-    auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
+    auto rest = [this, restWrite, restBody](std::stop_token t) { return SendJsonAsync(restWrite, JsonBody::Value(restBody), t); };
     auto stillOpen = [this, shared = _shared, positionId](std::stop_token t) -> QCoro::Task<std::optional<bool>> {
         if (!Alive(shared))
             throw RequestCancelled();
@@ -230,8 +234,9 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionViaGatewayAsync(Gate
                 co_return !p.ClosePending();
         co_return false;
     };
-    co_return co_await RouteGatewayAsync(restPath, GatewaySent(gatewayPath, gatewayBody), gateway, rest, false, QStringLiteral("close"), GatewayExec::GatewayBudget(),
-                                         cancel, stillOpen);
+    co_return co_await RouteGatewayAsync(restWrite, Change::PositionCloseGateway,
+                                         GatewaySent(WritePath(gatewayWrite).value_or(QString()), gatewayBody), gateway, rest, false,
+                                         QStringLiteral("close"), GatewayExec::GatewayBudget(), cancel, stillOpen);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkViaGatewayAsync(GatewayExec::Target target, QString scope,
@@ -239,17 +244,17 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkViaGatewayAsync(GatewayE
                                                                         std::optional<QStringList> positionIds,
                                                                         std::stop_token cancel) {
     const QString key = GatewayExec::NewIdempotencyKey();
-    const QString restPath = QStringLiteral("/api/trade/positions/close-bulk");
+    const Write restWrite{Change::CloseBulk};
     JsonBody::Object gatewayBody = GatewayExec::CloseBulkBody(scope, key, symbol.value_or(QString()), positionIds);
     JsonBody::Object restBody = CloseBulkBody(scope, symbol, std::nullopt, positionIds);
     restBody.emplace_back(QStringLiteral("idempotencyKey"), key);
     auto gateway = [this, target, gatewayBody](std::stop_token t) {
-        return GatewaySendAsync(target, QStringLiteral("/v1/positions/close-bulk"), gatewayBody, t);
+        return GatewaySendAsync(target, {Change::CloseBulkGateway}, gatewayBody, t);
     };
-    auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
-    co_return co_await RouteGatewayAsync(restPath, GatewaySent(QStringLiteral("/v1/positions/close-bulk"), gatewayBody), gateway, rest,
-                                         false, QStringLiteral("close-bulk"), GatewayExec::BulkBudget(),
-                                         cancel);
+    auto rest = [this, restWrite, restBody](std::stop_token t) { return SendJsonAsync(restWrite, JsonBody::Value(restBody), t); };
+    co_return co_await RouteGatewayAsync(restWrite, Change::CloseBulkGateway,
+                                         GatewaySent(*WritePath({Change::CloseBulkGateway}), gatewayBody), gateway, rest, false,
+                                         QStringLiteral("close-bulk"), GatewayExec::BulkBudget(), cancel);
 }
 
 }  // namespace ondel::api

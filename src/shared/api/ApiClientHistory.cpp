@@ -137,7 +137,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, 
     JsonBody::Object body = {{"symbol", symbol}, {"condition", condition}, {"price", price}};
     if (expiry)
         body.emplace_back(QStringLiteral("expiresAt"), UtcText(*expiry));
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/alerts"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::AlertCreate}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, QString condition, QString price,
@@ -146,7 +146,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, 
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::DeleteAlertAsync(QString alertId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/") + Escape(alertId),
+    co_return co_await SendJsonAsync({Change::AlertDelete, alertId},
                                      std::nullopt, cancel);
 }
 
@@ -165,7 +165,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::FetchChartSettingsAsync(std::stop
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PutChartSettingsAsync(JsonElement document, std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/chart-settings"), JsonBody::Value(document),
+    co_return co_await SendJsonAsync({Change::ChartSettingsPut}, JsonBody::Value(document),
                                      cancel);
 }
 
@@ -226,7 +226,7 @@ QCoro::Task<RemoteDrawings> ApiClient::DrawingsRemoteAdapter::PutAsync(QString s
                                                                        charting::DrawingList drawings,
                                                                        std::stop_token cancel) {
     const JsonElement document = io::ParseJson(DrawingsBody(symbol, updatedAt, drawings).toUtf8());
-    const auto r = co_await _api->SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/drawings"),
+    const auto r = co_await _api->SendJsonAsync({Change::DrawingsPut},
                                                 JsonBody::Value(document), cancel);
     if (r.Ok()) {
         const bool stamped = r.Value().IsObject() && r.Value().Has(u"updatedAt");

@@ -63,7 +63,7 @@ QCoro::Task<ApiResult<LoginOutcome>> ApiClient::LoginAsync(QString accountNumber
     if (accountMode)
         body.emplace_back(QStringLiteral("accountMode"), *accountMode);
     ExpireCookies(TradeSessionCookie);
-    const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/login"), JsonBody::Value(std::move(body)), cancel);
+    const auto r = co_await SendJsonAsync({Change::TradeLogin}, JsonBody::Value(std::move(body)), cancel);
     if (!r.Ok())
         co_return TradeFailedAs<LoginOutcome>(r);
     const JsonElement& a = r.Value();
@@ -81,7 +81,7 @@ QCoro::Task<ApiResult<LoginOutcome>> ApiClient::VerifyTwoFactorAsync(QString pen
                                                                      std::stop_token cancel) {
     ExpireCookies(TradeSessionCookie);
     JsonBody::Object body = {{"pendingToken", pendingToken}, {"code", code}, {"remember", remember}};
-    const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/login/verify-2fa"), JsonBody::Value(std::move(body)), cancel);
+    const auto r = co_await SendJsonAsync({Change::TradeVerifyTwoFactor}, JsonBody::Value(std::move(body)), cancel);
     if (!r.Ok())
         co_return TradeFailedAs<LoginOutcome>(r);
     LoginOutcome out;
@@ -92,7 +92,7 @@ QCoro::Task<ApiResult<LoginOutcome>> ApiClient::VerifyTwoFactorAsync(QString pen
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ForgotPasswordAsync(QString accountNumber, QString note, std::stop_token cancel) {
     JsonBody::Object body = {{"accountNumber", accountNumber}, {"note", note}};
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/forgot-password"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::TradeForgotPassword}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token cancel) {
@@ -100,7 +100,7 @@ QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token cancel) {
     const std::shared_ptr<CookieJar> cookies = _cookies;
     const QString host = Host();
     try {
-        co_await PostJsonAsync(QStringLiteral("/api/trade/logout"), std::nullopt, cancel);
+        co_await SendJsonAsync({Change::TradeLogout}, std::nullopt, cancel);
     } catch (...) {
         DropSessionCookie(*cookies, host);
         throw;
@@ -146,17 +146,17 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::FetchWatchlistAsync(std::stop_tok
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::AddToWatchlistAsync(QString symbolId, std::stop_token cancel) {
     JsonBody::Object body = {{"symbolId", symbolId}};
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/watchlist"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::WatchlistAdd}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::RemoveFromWatchlistAsync(QString symbolId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/watchlist/") + Escape(symbolId),
+    co_return co_await SendJsonAsync({Change::WatchlistRemove, symbolId},
                                      std::nullopt, cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SaveWatchlistCollapsedAsync(QStringList categories, std::stop_token cancel) {
     JsonBody::Object body = {{"categories", JsonBody::Value(categories)}};
-    co_return co_await SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/watchlist/collapsed"),
+    co_return co_await SendJsonAsync({Change::WatchlistCollapsed},
                                      JsonBody::Value(std::move(body)), cancel);
 }
 
@@ -222,7 +222,7 @@ QCoro::Task<ApiClient::CandlesAnswer> ApiClient::FetchCandlesAsync(QString symbo
 }
 
 QCoro::Task<ApiResult<QString>> ApiClient::FetchWsTicketAsync(std::stop_token cancel) {
-    const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/ws-ticket"), std::nullopt, cancel);
+    const auto r = co_await SendJsonAsync({Change::WsTicket}, std::nullopt, cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QString>(r);
     co_return ApiResult<QString>::Success(JsonExt::GetStringOr(r.Value(), u"ticket", QString()), r.Status());
@@ -245,7 +245,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlaceMarketOrderAsync(QString sym
     if (const auto target = ExecTarget(QStringLiteral("open"), plain))
         co_return co_await PlaceMarketOrderViaGatewayAsync(*target, symbol, side, volume, price, slPrice, tpPrice,
                                                            idempotencyKey, source, slAmount, tpAmount, cancel);
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/orders"),
+    co_return co_await SendJsonAsync({Change::OrderPlace},
                                      JsonBody::Value(MarketOrderBody(symbol, side, volume, price, slPrice, tpPrice,
                                                                      idempotencyKey, source, slAmount, tpAmount)),
                                      cancel);
@@ -269,7 +269,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlacePendingOrderAsync(QString sy
          {std::pair{"slPrice", slPrice}, {"tpPrice", tpPrice}, {"slAmount", slAmount}, {"tpAmount", tpAmount}})
         if (TradeGiven(text))
             body.emplace_back(QString::fromLatin1(key), text);
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/orders"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::OrderPlace}, JsonBody::Value(std::move(body)), cancel);
 }
 
 JsonBody::Object ApiClient::ModifyPositionBody(const std::optional<QString>& currentPrice, const SlTpChange& sl,
@@ -296,14 +296,14 @@ JsonBody::Object ApiClient::ModifyPendingBody(const std::optional<QString>& requ
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyPositionAsync(QString positionId, std::optional<QString> currentPrice,
                                                                    SlTpChange sl, SlTpChange tp, int digits,
                                                                    std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("PATCH"), QStringLiteral("/api/trade/positions/") + Escape(positionId),
+    co_return co_await SendJsonAsync({Change::PositionModify, positionId},
                                      JsonBody::Value(ModifyPositionBody(currentPrice, sl, tp, digits)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyPendingOrderAsync(QString orderId, std::optional<QString> requestedPrice,
                                                                        std::optional<QString> currentPrice, SlTpChange sl,
                                                                        SlTpChange tp, int digits, std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("PATCH"), QStringLiteral("/api/trade/orders/") + Escape(orderId),
+    co_return co_await SendJsonAsync({Change::OrderModify, orderId},
                                      JsonBody::Value(ModifyPendingBody(requestedPrice, currentPrice, sl, tp, digits)), cancel);
 }
 
@@ -313,14 +313,14 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionAsync(QString positi
     const bool plain = !volume && !(source && TradeGiven(*source));
     if (const auto target = ExecTarget(QStringLiteral("close"), plain))
         co_return co_await ClosePositionViaGatewayAsync(*target, positionId, closePrice, cancel);
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/") + Escape(positionId) + QStringLiteral("/close"),
+    co_return co_await SendJsonAsync({Change::PositionClose, positionId},
                                      JsonBody::Value(CloseBody(closePrice, volume, source)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseByAsync(QString positionId, QString oppositePositionId,
                                                             std::stop_token cancel) {
     JsonBody::Object body = {{"positionId", positionId}, {"againstPositionId", oppositePositionId}};
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/close-by"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::CloseBy}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkAsync(QString scope, std::optional<QString> symbol,
@@ -329,7 +329,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkAsync(QString scope, std
     const bool plain = !(source && TradeGiven(*source)) && (!positionIds || positionIds->size() <= GatewayExec::BulkMaxIds);
     if (const auto target = ExecTarget(QStringLiteral("close-bulk"), plain))
         co_return co_await CloseBulkViaGatewayAsync(*target, scope, symbol, positionIds, cancel);
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/close-bulk"),
+    co_return co_await SendJsonAsync({Change::CloseBulk},
                                      JsonBody::Value(CloseBulkBody(scope, symbol, source, positionIds)), cancel);
 }
 
@@ -346,23 +346,23 @@ JsonBody::Object ApiClient::ModifyBulkBody(const QStringList& positionIds, const
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
                                                                std::optional<BulkLevel> tp, std::stop_token cancel) {
     JsonBody::Object body = ModifyBulkBody(positionIds, sl, tp);
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/modify-bulk"), JsonBody::Value(std::move(body)), cancel);
+    co_return co_await SendJsonAsync({Change::ModifyBulk}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CancelOrderAsync(QString orderId, std::stop_token cancel) {
-    co_return co_await SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/orders/") + Escape(orderId),
+    co_return co_await SendJsonAsync({Change::OrderCancel, orderId},
                                      std::nullopt, cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::FillTriggeredOrderAsync(QString orderId, QString price, std::stop_token cancel) {
     JsonBody::Object body = {{"price", price}};
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/orders/") + Escape(orderId) + QStringLiteral("/fill"),
+    co_return co_await SendJsonAsync({Change::OrderFill, orderId},
                                      JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::RequoteResponseAsync(QString orderId, bool accept, std::stop_token cancel) {
     JsonBody::Object body = {{"accept", accept}};
-    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/orders/") + Escape(orderId) + QStringLiteral("/requote-response"),
+    co_return co_await SendJsonAsync({Change::RequoteAnswer, orderId},
                                      JsonBody::Value(std::move(body)), cancel);
 }
 

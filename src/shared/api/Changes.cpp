@@ -1,6 +1,7 @@
 #include "shared/api/Changes.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <QUrl>
 
@@ -68,6 +69,8 @@ const QList<Carried> StaffCancelAnswer{{"order", K::Object, Req}, {"order.id", K
 const QList<Carried> StaffManualAnswer{{"position", K::Object, Names}, {"preview", K::Object, Names}, {"position.id", K::Text}};
 const QList<Carried> StaffPositionAnswer{{"position", K::Object, Req}, {"position.id", K::Text, Req}};
 const QList<Carried> HeldActionAnswer{{"pending", K::Bool}, {"requestId", K::Text, Req}};
+// A held request approved or rejected: the request as it now stands.
+const QList<Carried> ReviewAnswer{{"id", K::Text, Req}, {"status", K::Text, Req}};
 
 // What the done answers name of their press, as the server writes them: the order its key, symbol, side and volume;
 // a change of one item that item's id; a close the volume it closed. The gateway's order answer, close-by, the bulk
@@ -102,8 +105,10 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::OrderFill, OrderIdEcho},
         {C::RequoteAnswer, OrderIdEcho},
         {C::FundsDecision, ItemIdEcho},
-        {C::BalanceAdjustmentReview, ItemIdEcho},
-        {C::ActionRequestReview, ItemIdEcho},
+        {C::BalanceAdjustmentApprove, ItemIdEcho},
+        {C::BalanceAdjustmentReject, ItemIdEcho},
+        {C::ActionRequestApprove, ItemIdEcho},
+        {C::ActionRequestReject, ItemIdEcho},
         // A requote answers with the order as offered, its id at the top.
         {C::DealingDecision, {{"order.id|id", "{1}"}}},
         {C::StaffOrderCancel, OrderIdEcho},
@@ -201,9 +206,10 @@ std::vector<ChangeRow> MakeTable() {
          {{"pending", K::Bool}, {"requestId", K::Text}, {"fromBalance", K::Number}, {"toBalance", K::Number}}, R::FourXX, L::StaffLedger,
          "a transfer of this author, both accounts, amount and note after the send", true, true, "fromBalance"},
         {C::PaymentMethods, "PaymentMethods", "PATCH", "/api/manage/payment-methods"},
-        {C::BalanceAdjustmentReview, "BalanceAdjustmentReview", "POST", "/api/manage/balance-adjustment-requests/{}/{}",
-         {{"id", K::Text, Req}, {"status", K::Text, Req}}, R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed",
-         true},
+        {C::BalanceAdjustmentApprove, "BalanceAdjustmentApprove", "POST", "/api/manage/balance-adjustment-requests/{}/approve",
+         ReviewAnswer, R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
+        {C::BalanceAdjustmentReject, "BalanceAdjustmentReject", "POST", "/api/manage/balance-adjustment-requests/{}/reject",
+         ReviewAnswer, R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
         {C::BalanceAdjust, "BalanceAdjust", "POST", "/api/manage/accounts/{}/adjust-balance",
          {{"pending", K::Bool}, {"requestId", K::Text}, {"balance", K::Number}, {"balanceAfter", K::Number}}, R::FourXX,
          L::StaffLedger, "a ledger line or held request of this author, amount and note after the send", true, true,
@@ -239,9 +245,10 @@ std::vector<ChangeRow> MakeTable() {
          L::AccountPositions, "both positions gone from a readable list of open positions", true},
         {C::StaffCloseBulk, "StaffCloseBulk", "POST", "/api/manage/positions/close-bulk", StaffCloseAnswer, R::FourXX,
          L::AccountPositions, "each asked position gone from a readable list of open positions", true},
-        {C::ActionRequestReview, "ActionRequestReview", "POST", "/api/manage/position-action-requests/{}/{}",
-         {{"id", K::Text, Req}, {"status", K::Text, Req}}, R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed",
-         true},
+        {C::ActionRequestApprove, "ActionRequestApprove", "POST", "/api/manage/position-action-requests/{}/approve", ReviewAnswer,
+         R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
+        {C::ActionRequestReject, "ActionRequestReject", "POST", "/api/manage/position-action-requests/{}/reject", ReviewAnswer,
+         R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
         {C::PositionDelete, "PositionDelete", "POST", "/api/manage/positions/{}/delete", HeldActionAnswer, R::FourXX, L::Item,
          "the position gone", true},
         {C::PositionVoid, "PositionVoid", "POST", "/api/manage/positions/{}/void", HeldActionAnswer, R::FourXX, L::Item,
@@ -592,6 +599,31 @@ bool NamesRefusal(const QString& body, const QString& error) {
 std::span<const ChangeRow> ChangeTable() { return Table(); }
 
 const ChangeRow& RowOf(Change change) { return Table()[size_t(change)]; }
+
+std::optional<QString> WritePath(const Write& write) {
+    const ChangeRow& row = RowOf(write.Id);
+    if (QLatin1StringView(row.Method) == QLatin1StringView("*"))
+        return std::nullopt;
+    const QString pattern = QString::fromLatin1(row.Path);
+    QString path;
+    qsizetype next = 0;
+    for (const QStringView segment : QStringView(pattern).split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/';
+        if (segment != u"{}") {
+            path += segment;
+            continue;
+        }
+        if (next >= write.Values.size())
+            return std::nullopt;
+        const QString& value = write.Values[next++];
+        if (value.isEmpty() || value == u"." || value == u"..")
+            return std::nullopt;
+        path += QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    if (next != write.Values.size())
+        return std::nullopt;
+    return path + write.Query;
+}
 
 std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
     const qsizetype query = path.indexOf(u'?');

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -13,8 +14,8 @@
 namespace ondel::api {
 
 // Every request the terminal or the back office makes that changes something on the server. Each has one row in
-// ChangeTable(); the clients send a change only when its method and path match a row, and read its answer only
-// through that row (ReadChange).
+// ChangeTable(); the clients send a change only as a Write of its row (its method and path are the row's), and read
+// its answer only through that row (ReadChange).
 enum class Change : int {
     // The terminal's session and settings.
     TradeLogin, TradeVerifyTwoFactor, TradeForgotPassword, TradeLogout, WsTicket,
@@ -26,10 +27,11 @@ enum class Change : int {
     StaffLogin, StaffVerifyTwoFactor, StaffForgotPassword, StaffTwoFactorSetup, StaffTwoFactorConfirm,
     StaffTwoFactorDisable, StaffChangePassword, StaffSessionEnd, StaffLogout,
     // Money.
-    FundsDecision, StaffFunds, TransferCreate, PaymentMethods, BalanceAdjustmentReview, BalanceAdjust, CreditChange,
+    FundsDecision, StaffFunds, TransferCreate, PaymentMethods, BalanceAdjustmentApprove, BalanceAdjustmentReject, BalanceAdjust,
+    CreditChange,
     // Dealing.
     DealingDecision, DeskToggle, StaffOrderCancel, StaffPositionOpen, StaffAccountOrder, StaffManualPosition,
-    StaffPositionBook, StaffPositionModify, StaffPositionClose, StaffCloseBy, StaffCloseBulk, ActionRequestReview,
+    StaffPositionBook, StaffPositionModify, StaffPositionClose, StaffCloseBy, StaffCloseBulk, ActionRequestApprove, ActionRequestReject,
     PositionDelete, PositionVoid, PositionReverse,
     // Accounts.
     AccountCreate, AccountUpdate, AccountSetPassword, AccountPasswordRevealed, AccountResetPassword, AccountSignOut,
@@ -129,6 +131,30 @@ struct ChangeRow {
     // What a done answer names of the press: every member carried must match what the press sent.
     QList<Echoed> Echoes;
 };
+
+// One write as the clients send it: its row, the value of each of the row's "{}" segments in order, and a query
+// ("?k=v", escaped) or nothing. The method and the path's literal segments come from the row alone.
+struct Write {
+    // One constructor for each number of values: GCC rejects a brace list of values inside a co_await.
+    Write(Change id) : Id(id) {}
+    Write(Change id, QString value) : Id(id) { Values.append(std::move(value)); }
+    Write(Change id, QString first, QString second) : Id(id) {
+        Values.append(std::move(first));
+        Values.append(std::move(second));
+    }
+    Write WithQuery(QString query) const {
+        Write out = *this;
+        out.Query = std::move(query);
+        return out;
+    }
+    Change Id;
+    QStringList Values;
+    QString Query;
+};
+// The path of a write: the row's pattern with each value escaped as one segment, then the query. Nothing when a
+// value is "", "." or ".." (the transport would resolve a dot segment to another route), when there is not one
+// value for each "{}", or when the row is the dev server's.
+std::optional<QString> WritePath(const Write& write);
 
 // The whole table, in the order of the enum.
 std::span<const ChangeRow> ChangeTable();

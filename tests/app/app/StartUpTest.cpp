@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include "support/RawWrites.h"
 
 using namespace ondel::app;
 
@@ -198,7 +199,7 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
     const QString host = QStringLiteral("trade.ondel.localhost:%1").arg(server.Port());
     ondel::api::ApiClient control;
     control.SetHost(host);
-    const auto held = QCoro::waitFor(control.PostJsonAsync(
+    const auto held = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
         QStringLiteral("/dev/fault"),
         ondel::io::ParseJson(R"({"path":"/api/trade/broker-branding","delayMs":3000,"count":100000})")));
     ASSERT_EQ(held.Status(), 200);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "support/RawWrites.h"
 
 using namespace ondel;
 
@@ -60,7 +61,7 @@ TEST(WindowSlots, TheProgramsOwnStartUpSignsInOpensEveryCardAndLeavesNoSlotUnset
     // One open position and one pending order, so that the cards over them can open.
     api::ApiClient control;
     control.SetHost(host);
-    const auto quote = QCoro::waitFor(control.PostJsonAsync(
+    const auto quote = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
         QStringLiteral("/dev/market"), io::ParseJson(R"({"symbol":"EURUSD","bid":1.09990,"ask":1.10000})")));
     ASSERT_EQ(quote.Status(), 200);
     ASSERT_TRUE(QCoro::waitFor(control.LoginAsync(Number, Password, false)).Ok());

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "support/RawWrites.h"
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
@@ -474,7 +475,7 @@ TEST(AlertsCardInWindow, CreatedTriggeredByTheServerPriceAndDeleted) {
     client.SetHost(QStringLiteral("trade.ondel.localhost:%1").arg(server.Port()));
     ASSERT_TRUE(QCoro::waitFor(client.LoginAsync("7001", "alert-pass", false)).Ok());
     auto market = [&](const char* bid, const char* ask) {
-        const auto r = QCoro::waitFor(client.PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(client).PostJsonAsync(
             "/dev/market", io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":"%1","ask":"%2"})").arg(bid, ask).toUtf8())));
         ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
     };

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+#include "support/RawWrites.h"
 
 using ondel::api::HistoryRow;
 using ondel::api::OrderInfo;
@@ -62,7 +63,7 @@ protected:
     void Control(const char* path, const QString& json) {
         ondel::api::ApiClient control;
         control.SetHost(Host());
-        const auto r = Await(control.PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
+        const auto r = Await(ondel::api::Raw(control).PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
         ASSERT_EQ(r.Status(), 200) << path;
     }
     void Close(const QString& id) {

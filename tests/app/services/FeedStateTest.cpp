@@ -9,6 +9,7 @@
 #include "shared/io/Json.h"
 
 #include <array>
+#include "support/RawWrites.h"
 
 using ondel::api::StreamState;
 
@@ -23,7 +24,7 @@ protected:
         ondel::api::ApiClient control;
         control.SetHost(Host());
         const auto named = QCoro::waitFor(
-            control.PostJsonAsync(QStringLiteral("/dev/branding"), ondel::io::ParseJson(QByteArrayLiteral(R"({"brokerName":"Dev Broker"})"))));
+            ondel::api::Raw(control).PostJsonAsync(QStringLiteral("/dev/branding"), ondel::io::ParseJson(QByteArrayLiteral(R"({"brokerName":"Dev Broker"})"))));
         ASSERT_EQ(named.Status(), 200);
         GoLive();
         // The stream's facts are the test's own: the real stream is stopped, and what it posted on the way is run

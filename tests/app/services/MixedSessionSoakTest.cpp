@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include "support/RawWrites.h"
 
 using namespace ondel::test;
 using ondel::api::Change;
@@ -94,7 +95,7 @@ protected:
     std::unique_ptr<ondel::api::ApiClient> SignedInStaff(const char* email, const char* password) {
         auto api = std::make_unique<ondel::api::ApiClient>();
         api->SetHost(Host());
-        const auto r = Drive(api->PostJsonAsync(QStringLiteral("/dev/staff-session"),
+        const auto r = Drive(ondel::api::Raw(*api).PostJsonAsync(QStringLiteral("/dev/staff-session"),
                                                 ondel::io::ParseJson(QStringLiteral(R"({"email":"%1","password":"%2"})")
                                                                          .arg(QLatin1String(email), QLatin1String(password))
                                                                          .toUtf8())));
@@ -148,7 +149,7 @@ protected:
         EXPECT_TRUE(UntilAdvancing([&] { return !fromBefore(); })) << "the holds found on going live were never settled";
     }
     QString Made(const char* path, const QString& json) {
-        const auto r = Drive(control->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
+        const auto r = Drive(ondel::api::Raw(*control).PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
         EXPECT_EQ(r.Status(), 200) << path;
         return r.Ok() ? r.Value().Get(u"id").String() : QString();
     }
@@ -327,7 +328,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     int amountCents = 100, faulted = 0;
     const Change calls[] = {Change::OrderPlace,      Change::PositionClose, Change::PositionClose, Change::PositionModify,
                             Change::OrderPlace,      Change::OrderCancel,   Change::BalanceAdjust, Change::CreditChange,
-                            Change::FundsDecision,   Change::BalanceAdjustmentReview, Change::TransferCreate, Change::StaffCloseBulk};
+                            Change::FundsDecision,   Change::BalanceAdjustmentApprove, Change::TransferCreate, Change::StaffCloseBulk};
 
     const auto faultOn = [&](const Chain& c) {
         // A third of the writing presses meet a fault on their route, a few of the trading ones a look-up that settles nothing.

@@ -11,6 +11,7 @@
 
 #include <thread>
 #include <vector>
+#include "support/RawWrites.h"
 
 using ondel::app::SessionFlow;
 using ondel::app::SignInKind;
@@ -287,7 +288,7 @@ TEST_F(SessionFlowTest, A426ShowsUpdateRequiredAndStopsFurtherChanges) {
     EXPECT_FALSE(State().Events->IsRunning());
 
     // Changes are refused locally from now on with the same answer; reads still reach the server.
-    const auto refused = Run(State().Api->PostJsonAsync(QStringLiteral("/api/trade/alerts"), std::nullopt));
+    const auto refused = Run(ondel::api::Raw(*State().Api).PostJsonAsync(QStringLiteral("/api/trade/alerts"), std::nullopt));
     ui.RunPosted();
     EXPECT_EQ(refused.Status(), 426);
     EXPECT_TRUE(ondel::client::UpdateRequiredInfo::FromAnswer(426, refused.ErrorBody()).has_value());

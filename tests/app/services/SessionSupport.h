@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QTemporaryDir>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 
@@ -51,7 +52,7 @@ protected:
         return c;
     }
     int Control(const QString& path, const QString& json = QStringLiteral("{}")) const {
-        return Run(Client()->PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
+        return Run(ondel::api::Raw(*Client()).PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
     }
     void Fault(const QString& path, int status, int count = 1, const QString& method = QString()) const {
         ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"%1","status":%2,"count":%3,"method":"%4"})")

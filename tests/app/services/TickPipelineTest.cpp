@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include "support/RawWrites.h"
 
 using ondel::app::TickPipeline;
 using ondel::api::PriceTickEvent;
@@ -45,7 +46,7 @@ protected:
         // server's own, whichever comes first.
         ondel::api::ApiClient control;
         control.SetHost(Host());
-        const auto held = QCoro::waitFor(control.PostJsonAsync(
+        const auto held = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
             QStringLiteral("/dev/market"), ondel::io::ParseJson(R"({"symbol":"USDJPY","bid":150.0,"ask":150.02})")));
         ASSERT_EQ(held.Status(), 200);
         GoLive();

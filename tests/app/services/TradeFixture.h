@@ -23,6 +23,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 
@@ -111,7 +112,7 @@ protected:
     bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
 
     void Control(const char* path, const QString& json) {
-        const auto r = Drive(control->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
+        const auto r = Drive(ondel::api::Raw(*control).PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
         ASSERT_EQ(r.Status(), 200) << path << " " << json.toStdString();
     }
     void Fault(const QString& json) { Control("/dev/fault", json); }
@@ -214,7 +215,7 @@ protected:
         Desk("PATCH", "/api/manage/dealing-desk-toggle", dealerOn ? R"({"dealerOn":true})" : R"({"dealerOn":false})");
     }
     void Desk(const char* method, const QString& path, const char* json) {
-        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
+        const auto r = Drive(ondel::api::Raw(*dealer).SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
         ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
     }
 

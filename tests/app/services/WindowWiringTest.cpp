@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include "support/RawWrites.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
         return c;
     }
     int Control(const QString& path, const QString& json) const {
-        return QCoro::waitFor(Client()->PostJsonAsync(path, ondel::io::ParseJson(json.toUtf8()))).Status();
+        return QCoro::waitFor(ondel::api::Raw(*Client()).PostJsonAsync(path, ondel::io::ParseJson(json.toUtf8()))).Status();
     }
     QStringList Requests() const {
         const auto r = QCoro::waitFor(Client()->GetJsonAsync(QStringLiteral("/dev/requests")));

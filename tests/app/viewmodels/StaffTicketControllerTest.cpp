@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "support/RawWrites.h"
 
 using namespace ondel::app;
 using namespace ondel::backoffice;
@@ -101,13 +102,13 @@ protected:
     std::unique_ptr<ApiClient> SignedIn(const QString& user) {
         auto client = std::make_unique<ApiClient>();
         client->SetHost(QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()));
-        const auto r = QCoro::waitFor(client->PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(*client).PostJsonAsync(
             "/dev/staff-session", JsonBody::Value(JsonBody::Object{{"email", user + "@ondel.localhost"}, {"password", kPassword}})));
         EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
         return client;
     }
     void Quote(ApiClient& client, double bid, double ask) {
-        const auto r = QCoro::waitFor(client.PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(client).PostJsonAsync(
             "/dev/market", JsonBody::Value(JsonBody::Object{{"symbol", "EURUSD"}, {"bid", bid}, {"ask", ask}})));
         ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
     }
@@ -289,7 +290,7 @@ TEST_F(StaffTicketTest, ALookUpAnsweredWithAServerErrorLeavesTheOpenTimeAsItStan
     const QString note = st.OpenTimeNote();
 
     // The next look-up meets a server error: that says nothing about the price, so nothing moves.
-    const auto fault = QCoro::waitFor(d.client->PostJsonAsync(
+    const auto fault = QCoro::waitFor(ondel::api::Raw(*d.client).PostJsonAsync(
         "/dev/fault", JsonBody::Value(JsonBody::Object{{"path", "/api/manage/accounts/"}, {"method", "GET"}, {"status", 500}})));
     ASSERT_TRUE(fault.Ok());
     const auto lookUps = [&] {

@@ -8,6 +8,7 @@
 #include "app/services/CalendarFeed.h"
 
 #include <QRegularExpression>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(CalendarPanelTest, EventsKeepTheirTimesAcrossAnHour) {
     ASSERT_TRUE(before.contains(QStringLiteral("Initial Jobless Claims")));
     api::ApiClient control;
     control.SetHost(Host());
-    ASSERT_EQ(QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/clock"), io::ParseJson(R"({"advanceMs":3660000})"))).Status(), 200);
+    ASSERT_EQ(QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QStringLiteral("/dev/clock"), io::ParseJson(R"({"advanceMs":3660000})"))).Status(), 200);
     // The refresh the window's poll makes.
     QCoro::waitFor(window->Market().Market().EcoCalendar().RefreshCalendarAsync());
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.LiveEcoRows().Count() == 5; }, 5000));

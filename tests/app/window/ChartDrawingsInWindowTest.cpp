@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTimer>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -79,7 +80,7 @@ protected:
     void Control(const char* path, const char* body) {
         api::ApiClient control;
         control.SetHost(Host());
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(body)));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QString::fromLatin1(path), io::ParseJson(body)));
         ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
     }
     // The trader switches to the second account in this window, as the switch card does: staged, then committed.

@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -240,7 +241,7 @@ protected:
     void Control(const char* path, const QByteArray& json) {
         api::ApiClient control;
         control.SetHost(Host());
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     }
     // How many requests the dev server took whose method and path start so ("PATCH /api/trade/positions/").

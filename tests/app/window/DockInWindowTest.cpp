@@ -27,6 +27,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -66,7 +67,7 @@ protected:
                               .arg(QString::fromLatin1(symbol))
                               .arg(bid, 0, 'f', 5)
                               .arg(ask, 0, 'f', 5);
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
         ASSERT_EQ(r.Status(), 200) << body.toStdString();
     }
     void Buy(const char* symbol, double volume, double reference) {
@@ -402,7 +403,7 @@ TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
         for (const char* path : {"/api/trade/positions", "/api/trade/me"}) {
             SCOPED_TRACE(path);
             line.SetActionResult(QString(), true);
-            const auto armed = QCoro::waitFor(control.PostJsonAsync(
+            const auto armed = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
                 QStringLiteral("/dev/fault"),
                 io::ParseJson(QStringLiteral(R"({"path":"%1","method":"GET",%2})").arg(QLatin1String(path), QLatin1String(c.fault)).toUtf8())));
             ASSERT_TRUE(armed.Ok());

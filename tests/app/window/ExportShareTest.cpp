@@ -34,6 +34,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include "support/RawWrites.h"
 
 using namespace ondel;
 
@@ -138,7 +139,7 @@ protected:
     void Control(const char* path, const QByteArray& json) {
         api::ApiClient control;
         control.SetHost(Host());
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     }
     qint64 OpenedTicket() const { return _openedTicket; }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -45,7 +46,7 @@ protected:
     void Quote(double bid, double spread = 0.0001) {
         api::ApiClient control;
         control.SetHost(Host());
-        const auto r = QCoro::waitFor(control.PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
             QStringLiteral("/dev/market"),
             io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})")
                               .arg(bid, 0, 'f', 5)

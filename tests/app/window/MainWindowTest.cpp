@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -710,7 +711,7 @@ TEST_F(MainWindowTest, TheWindowTitleBecomesTheBrokersNameOnceTheBrandIsKnown) {
     control.SetHost(Host());
     for (const auto& [name, expected] : {std::pair{"   ", ""}, std::pair{"  Dev Broker ", "Dev Broker"}}) {
         SCOPED_TRACE(name);
-        const auto named = QCoro::waitFor(control.PostJsonAsync(
+        const auto named = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
             QStringLiteral("/dev/branding"), io::ParseJson(QStringLiteral(R"({"brokerName":"%1"})").arg(QLatin1String(name)).toUtf8())));
         ASSERT_EQ(named.Status(), 200);
         Open();

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -62,7 +63,7 @@ protected:
 
     // Posts to the server's control routes.
     void Control(const char* path, const QString& json) {
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json.toUtf8())));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json.toUtf8())));
         ASSERT_EQ(r.Status(), 200) << path << " " << json.toStdString();
     }
     void Quote(const char* symbol, double bid, double ask) {

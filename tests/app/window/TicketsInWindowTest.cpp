@@ -28,6 +28,7 @@
 #include "shared_ui/overlays/DialogCard.h"
 
 #include <QKeyEvent>
+#include "support/RawWrites.h"
 
 using namespace ondel;
 using namespace ondel::test;
@@ -55,7 +56,7 @@ protected:
                               .arg(QString::fromLatin1(symbol))
                               .arg(bid, 0, 'f', 5)
                               .arg(ask, 0, 'f', 5);
-        const auto r = QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
         ASSERT_EQ(r.Status(), 200) << body.toStdString();
     }
 

@@ -28,6 +28,7 @@
 #include "shared_ui/overlays/DialogCard.h"
 
 #include <QKeyEvent>
+#include "support/RawWrites.h"
 
 using namespace ondel::test;
 using ondel::app::ChartHost;
@@ -50,7 +51,7 @@ protected:
         if (HasFatalFailure())
             return;
         control.SetHost(Host());
-        const auto moved = QCoro::waitFor(control.PostJsonAsync(
+        const auto moved = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
             QStringLiteral("/dev/market"),
             ondel::io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5).toUtf8())));
         ASSERT_EQ(moved.Status(), 200);

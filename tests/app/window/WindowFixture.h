@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 
@@ -162,7 +163,7 @@ protected:
             _control = std::make_unique<api::ApiClient>();
             _control->SetHost(Host());
         }
-        const auto r = QCoro::waitFor(_control->PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(*_control).PostJsonAsync(
             QStringLiteral("/dev/market"),
             io::ParseJson(QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
                               .arg(symbol)

@@ -59,6 +59,43 @@ TEST(ChangeTable, EveryRowIsItsChangeAndEveryRequestMatchesOneRowOnly) {
     EXPECT_EQ(ChangeOfRequest(u"DELETE", u"/api/trade/orders/"), std::nullopt);
 }
 
+// A write's path is its row's pattern with each value escaped as one segment: a value never adds a segment or names
+// another route, and an action word is a literal of its own row (a review row never takes any word).
+TEST(ChangeTable, AWriteIsSentOnlyToItsOwnRowsPath) {
+    for (const ChangeRow& row : ChangeTable()) {
+        SCOPED_TRACE(row.Name);
+        const QStringList pattern = QString::fromLatin1(row.Path).split(u'/', Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i < pattern.size(); ++i)
+            EXPECT_FALSE(pattern[i] == u"{}" && pattern[i - 1] == u"{}") << "an action word read as an id";
+        if (QLatin1StringView(row.Method) == QLatin1StringView("*")) {
+            EXPECT_EQ(WritePath(Write(row.Id)), std::nullopt);
+            continue;
+        }
+        Write write(row.Id);
+        for (const QString& segment : pattern)
+            if (segment == u"{}")
+                write.Values.append(QStringLiteral("close-by/../x y"));
+        const std::optional<QString> path = WritePath(write.WithQuery(QStringLiteral("?dryRun=1")));
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->split(u'?').front().split(u'/', Qt::SkipEmptyParts).size(), pattern.size());
+        EXPECT_EQ(ChangeOfRequest(QString::fromLatin1(row.Method), *path), row.Id);
+    }
+    EXPECT_EQ(WritePath({Change::LpSymbolUpdate, QStringLiteral("c 1"), QStringLiteral("EUR/USD")}),
+              QStringLiteral("/api/manage/lp-connections/c%201/symbols/EUR%2FUSD"));
+    EXPECT_EQ(WritePath({Change::ActionRequestReject, QStringLiteral("r-1")}),
+              QStringLiteral("/api/manage/position-action-requests/r-1/reject"));
+    // Refused before sending: a dot segment the transport would resolve to another route, an empty id, a missing or
+    // an extra value.
+    for (const char* bad : {"", ".", ".."})
+        EXPECT_EQ(WritePath({Change::PositionClose, QString::fromLatin1(bad)}), std::nullopt) << bad;
+    EXPECT_EQ(WritePath({Change::PositionClose}), std::nullopt);
+    EXPECT_EQ(WritePath({Change::OrderPlace, QStringLiteral("o-1")}), std::nullopt);
+    EXPECT_EQ(WritePath({Change::LpSymbolDelete, QStringLiteral("c-1")}), std::nullopt);
+    // A review's action word that has no row is no change.
+    EXPECT_EQ(ChangeOfRequest(u"POST", u"/api/manage/balance-adjustment-requests/r-1/hold"), std::nullopt);
+    EXPECT_EQ(ChangeOfRequest(u"POST", u"/api/manage/position-action-requests/r-1/escalate"), std::nullopt);
+}
+
 // The class of fault the table exists for: an answer that says nothing is never done and never a refusal, on any
 // row that moves money.
 TEST(ChangeTable, NoMoneyRowIsToldDoneOrRefusedOnAnAnswerThatSaysNothing) {
@@ -254,8 +291,10 @@ const EchoCase EchoCases[] = {
     {Change::OrderFill, R"({"price":"1.07"})", R"({"order":{"id":"id-7","status":"FILLED"},"position":{"id":"p-1"}})"},
     {Change::RequoteAnswer, R"({"accept":true})", R"({"order":{"id":"id-7","status":"FILLED"}})"},
     {Change::FundsDecision, R"({"action":"APPROVE","note":"n"})", R"({"id":"id-7","status":"COMPLETED","marked":false})"},
-    {Change::BalanceAdjustmentReview, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
-    {Change::ActionRequestReview, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
+    {Change::BalanceAdjustmentApprove, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
+    {Change::BalanceAdjustmentReject, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"REJECTED"})"},
+    {Change::ActionRequestApprove, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"APPROVED"})"},
+    {Change::ActionRequestReject, R"({"reviewNote":"n"})", R"({"id":"id-7","status":"REJECTED"})"},
     {Change::DealingDecision, R"({"action":"ACCEPT"})", R"({"status":"FILLED","order":{"id":"id-7"}})"},
     {Change::DealingDecision, R"({"action":"REQUOTE","price":"1.1"})", R"({"id":"id-7","requotedPrice":"1.10010"})"},
     {Change::StaffOrderCancel, R"({"reason":"r"})", R"({"order":{"id":"id-7","status":"CANCELLED"}})"},

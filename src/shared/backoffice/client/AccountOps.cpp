@@ -151,7 +151,7 @@ BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountCoreAsync(
     }
     JsonBody::Object body = OpsAnswers::CreateAccountBody(fullName, email, password, accountMode, groupId, leverage, initial, country,
                                                           phone);
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), AccountsPath, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::AccountCreate}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<AccountCreated>(r, withBody);
     co_return Result<AccountCreated>::Success(OpsAnswers::Created(r.Value()), r.Status());
@@ -175,19 +175,19 @@ BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountWithLevera
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchAccountAsync(QString accountId, JsonBody::Object body,
                                                                             std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+    co_return co_await Send({C::AccountUpdate, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountStatusAsync(QString accountId, QString status,
                                                                                 std::stop_token cancel) {
     JsonBody::Object body{{"status", status}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+    co_return co_await Send({C::AccountUpdate, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<RightsChange> BackOfficeClient::SetTradingRightsAsync(QString accountId, QString rights,
                                                                            std::stop_token cancel) {
     JsonBody::Object body{{"tradingRights", rights}};
-    const Result<Json> r = co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::AccountUpdate, accountId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<RightsChange>(r);
     co_return Result<RightsChange>::Success(OpsAnswers::Rights(r.Value(), rights), r.Status());
@@ -196,17 +196,17 @@ BackOfficeClient::Task<RightsChange> BackOfficeClient::SetTradingRightsAsync(QSt
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountInternalAsync(QString accountId, bool isInternal,
                                                                                   std::stop_token cancel) {
     JsonBody::Object body{{"isInternal", isInternal}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+    co_return co_await Send({C::AccountUpdate, accountId}, std::move(body), cancel);
 }
 
-BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accountId, QString suffix, QString amount, QString currency,
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accountId, api::Change change, QString amount, QString currency,
                                                                 QString pattern, QString afterKey, QString fallbackKey, QString note,
                                                                 std::stop_token cancel) {
     const StaffAmount::Checked checked = StaffAmount::Check(amount, currency, pattern);
     if (!checked.Ok())
         co_return RefusedLocally<MoneyChange>(checked.Error, 400);
     JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
-    const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
+    const Result<Json> r = co_await Send({change, accountId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());
@@ -214,50 +214,44 @@ BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accoun
 
 BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustBalanceAsync(QString accountId, QString amount, QString currency, QString note,
                                                                        std::stop_token cancel) {
-    co_return co_await AdjustAsync(accountId, QStringLiteral("/adjust-balance"), amount, currency, QStringLiteral("0.00"),
+    co_return co_await AdjustAsync(accountId, C::BalanceAdjust, amount, currency, QStringLiteral("0.00"),
                                    QStringLiteral("balance"), QStringLiteral("balanceAfter"), note, cancel);
 }
 
 BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustCreditAsync(QString accountId, QString amount, QString currency, QString note,
                                                                       std::stop_token cancel) {
-    co_return co_await AdjustAsync(accountId, QStringLiteral("/credit"), amount, currency, QStringLiteral("0.##"),
+    co_return co_await AdjustAsync(accountId, C::CreditChange, amount, currency, QStringLiteral("0.##"),
                                    QStringLiteral("creditAfter"), QString(), note, cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountPasswordAsync(QString accountId, QString password,
                                                                                   bool emailToClient, std::stop_token cancel) {
     JsonBody::Object body{{"password", password}, {"emailToClient", emailToClient}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/set-password"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::AccountSetPassword, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PasswordRevealedAsync(QString accountId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/password-revealed"),
-                                   std::nullopt, cancel);
+    co_return co_await Send({C::AccountPasswordRevealed, accountId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetVurizePasswordAsync(QString accountId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/reset-password"), std::nullopt,
-                                   cancel);
+    co_return co_await Send({C::AccountResetPassword, accountId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutAccountAsync(QString accountId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/sign-out"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::AccountSignOut, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetAccountTwoFactorAsync(QString accountId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/reset-2fa"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::AccountResetTwoFactor, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutAllClientsAsync(QString confirmation, std::optional<QString> reason,
                                                                                  std::stop_token cancel) {
     JsonBody::Object body{{"confirm", confirmation}, {"reason", JsonBody::Value(reason)}};
-    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/emergency/sign-out-clients"), std::move(body),
-                            cancel);
+    co_return co_await Send({C::EmergencySignOutClients}, std::move(body), cancel);
 }
 
 QCoro::Task<std::optional<QString>> BackOfficeClient::ExpectedSignOutHostAsync(std::stop_token cancel) {

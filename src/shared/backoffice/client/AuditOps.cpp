@@ -55,14 +55,14 @@ BackOfficeClient::Task<std::pair<BrokerSettings, BrokerFlags>> BackOfficeClient:
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchSettingsAsync(api::JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("PATCH"), SettingsPath, std::move(body), cancel);
+    co_return co_await Send({C::SettingsUpdate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSettingsAsync(std::optional<QString> defaultAccountCurrency,
                                                                             std::optional<int> defaultAccountLeverage,
                                                                             std::optional<QString> withdrawalApproval,
                                                                             std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("PATCH"), SettingsPath,
+    co_return co_await Send({C::SettingsUpdate},
                             ManageAnswers::SaveSettingsBody(defaultAccountCurrency, defaultAccountLeverage, withdrawalApproval),
                             cancel);
 }

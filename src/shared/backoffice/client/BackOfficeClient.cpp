@@ -16,13 +16,4 @@ QString BackOfficeClient::Query(std::initializer_list<std::pair<const char*, QSt
     return parts.isEmpty() ? QString() : u'?' + parts.join(u'&');
 }
 
-BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SendToAsync(QString method, QString base, QString id, QString suffix,
-                                                                      std::optional<api::JsonBody::Value> body,
-                                                                      std::stop_token cancel) {
-    const auto segment = Segment(id);
-    if (!segment)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await Send(std::move(method), base + u'/' + *segment + suffix, std::move(body), cancel);
-}
-
 }  // namespace ondel::backoffice

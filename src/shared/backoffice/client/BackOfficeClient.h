@@ -85,7 +85,8 @@ namespace ondel::backoffice {
 //   route; the result is Ok false, status 0, "invalid identifier", NotSent.
 // - Optional query values are added only when not blank (Query); times are written by api::ApiClient::Iso
 //   and escaped with the rest, so a caller hands plain time texts.
-// - Reads use GetJsonAsync, writes SendJsonAsync with the body keys in the order the server documents.
+// - Reads use GetJsonAsync, writes Send with their row of the change table (api::Write) and the body keys in the
+//   order the server documents.
 // - A failed call is carried (Carried) with its Error, Status and delivery state: a write whose answer was
 //   lost stays "outcome unknown", one that never left stays "not sent". Headers are carried only where an
 //   operation says so.
@@ -151,12 +152,11 @@ public:
     }
     // The transport's result of a read or a write, for operations whose answer is "none".
     Task<Json> Get(QString path, std::stop_token cancel) { return _api.GetJsonAsync(std::move(path), cancel); }
-    Task<Json> Send(QString method, QString path, std::optional<api::JsonBody::Value> body, std::stop_token cancel) {
-        return _api.SendJsonAsync(std::move(method), std::move(path), std::move(body), cancel);
+    // A write names its row and the row's identifiers; one that is "", "." or ".." is refused before sending.
+    using C = api::Change;
+    Task<Json> Send(api::Write write, std::optional<api::JsonBody::Value> body, std::stop_token cancel) {
+        return _api.SendJsonAsync(std::move(write), std::move(body), cancel);
     }
-    // A write to base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
-    Task<Json> SendToAsync(QString method, QString base, QString id, QString suffix, std::optional<api::JsonBody::Value> body,
-                           std::stop_token cancel);
     // A record (Record) read from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
     template <typename T, typename Reader>
     Task<T> RecordAtAsync(QString base, QString id, QString suffix, Reader read, std::stop_token cancel) {
@@ -568,13 +568,13 @@ private:
     Task<AccountCreated> CreateAccountCoreAsync(QString fullName, QString email, QString password, QString accountMode,
                                                 QString groupId, std::optional<int> leverage, std::optional<TypedAmount> initialBalance,
                                                 QString country, QString phone, bool withBody, std::stop_token cancel);
-    Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, QString amount, QString currency, QString pattern, QString afterKey,
+    Task<MoneyChange> AdjustAsync(QString accountId, api::Change change, QString amount, QString currency, QString pattern, QString afterKey,
                                   QString fallbackKey, QString note, std::stop_token cancel);
     Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
     // A download from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
     Task<api::ApiClient::Download> BytesAtAsync(QString base, QString id, QString suffix, std::stop_token cancel);
     // A group write that announces itself through GroupsWritten when accepted.
-    Task<Json> GroupWriteAsync(QString method, QString path, std::optional<api::JsonBody::Value> body, std::stop_token cancel);
+    Task<Json> GroupWriteAsync(api::Write write, std::optional<api::JsonBody::Value> body, std::stop_token cancel);
 
     api::ApiClient& _api;
     trading::FxRateBook _fx;

@@ -88,10 +88,6 @@ StaffAmount::Checked ClientAnswers::CommissionRate(const QString& rate) {
     return {QString(), core::ExactDecimal::Parse(typed) ? CommissionRateTooFine : InvalidCommissionRate};
 }
 
-QString ClientAnswers::ResendVerificationPath(const QString& clientId) {
-    return QStringLiteral("/api/manage/clients/") + ApiClient::Escape(clientId) + QStringLiteral("/resend-verification");
-}
-
 ResendVerificationResult ClientAnswers::Resend(const Result<Json>& r) {
     if (r.Ok())
         return {true, f::Text(r.Value(), u"to"), QString(), QString(), r.Status()};

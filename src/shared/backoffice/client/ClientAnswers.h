@@ -59,7 +59,6 @@ public:
     // typed as text is read and written the same way, so that creating and editing a plan store the same rate.
     static StaffAmount::Checked CommissionRate(double rate);
     static StaffAmount::Checked CommissionRate(const QString& rate);
-    static QString ResendVerificationPath(const QString& clientId);
     static ResendVerificationResult Resend(const Result<Json>& r);
 
     // ---- CRM ----

@@ -15,7 +15,7 @@ BackOfficeClient::Task<CoverageAccountState> BackOfficeClient::FetchCoverageAcco
 
 BackOfficeClient::Task<CoverageAccountState> BackOfficeClient::SetCoverageAccountAsync(QString accountId, std::stop_token cancel) {
     JsonBody::Object body{{"accountId", accountId}};
-    const Result<Json> r = co_await Send(QStringLiteral("PUT"), CoverageAccountPath, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::CoverageAccount}, std::move(body), cancel);
     co_return Record<CoverageAccountState>(r, CoverageAccountPath, &CoverageAccountState::FromJson, true);
 }
 
@@ -30,7 +30,7 @@ BackOfficeClient::Task<HedgeSymbolsAnswer> BackOfficeClient::HedgeSymbolsAsync(s
     JsonBody::Object body;
     if (symbols && !symbols->isEmpty())
         body.emplace_back(QStringLiteral("symbols"), JsonBody::Value(*symbols));
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::HedgeSymbols}, std::move(body), cancel);
     co_return Record<HedgeSymbolsAnswer>(r, path, &HedgeSymbolsAnswer::FromJson, true);
 }
 
@@ -39,7 +39,7 @@ BackOfficeClient::Task<CloseLegsAnswer> BackOfficeClient::CloseLegsAsync(std::op
     JsonBody::Object body;
     if (symbol && !symbol->isEmpty())
         body.emplace_back(QStringLiteral("symbol"), *symbol);
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::CloseLegs}, std::move(body), cancel);
     co_return Record<CloseLegsAnswer>(r, path, &CloseLegsAnswer::FromJson, true);
 }
 
@@ -53,12 +53,12 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PlaceCoverageOrderAsyn
                                                                                   QString tpPrice, std::stop_token cancel,
                                                                                   std::optional<QString> type, QString price) {
     JsonBody::Object body = BrokerAnswers::CoverageOrderBody(symbol, side, volume, slPrice, tpPrice, type, price);
-    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/coverage/orders"), std::move(body), cancel);
+    co_return co_await Send({C::CoverageOrder}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAutoHedgeAsync(bool autoHedge, std::stop_token cancel) {
     JsonBody::Object body{{"autoHedge", autoHedge}};
-    co_return co_await Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/dealing-desk-toggle"), std::move(body), cancel);
+    co_return co_await Send({C::DeskToggle}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<BookExposureRow>> BackOfficeClient::FetchBookExposureAsync(std::stop_token cancel) {

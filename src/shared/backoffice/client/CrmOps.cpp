@@ -43,30 +43,30 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateCrmLeadAsync(QSt
                                                                              std::stop_token cancel) {
     JsonBody::Object body{{"fullName", fullName}, {"email", email},   {"phone", phone},
                           {"country", country},   {"source", source}, {"ownerId", ownerId}};
-    co_return co_await Send(QStringLiteral("POST"), CrmLeadsPath, std::move(body), cancel);
+    co_return co_await Send({C::CrmLeadCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::EditCrmLeadAsync(QString leadId, QString fullName, QString email,
                                                                            QString phone, QString country, QString source,
                                                                            std::stop_token cancel) {
     JsonBody::Object body{{"fullName", fullName}, {"email", email}, {"phone", phone}, {"country", country}, {"source", source}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), CrmLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::CrmLeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AssignCrmLeadAsync(QString leadId, QString ownerId, std::stop_token cancel) {
     JsonBody::Object body{{"ownerId", ownerId}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), CrmLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::CrmLeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetCrmLeadStatusAsync(QString leadId, QString status,
                                                                                  std::stop_token cancel) {
     JsonBody::Object body{{"status", status}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), CrmLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::CrmLeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<CrmConvertResult> BackOfficeClient::ConvertCrmLeadAsync(QString leadId, std::stop_token cancel) {
     JsonBody::Object body{{"action", "convert"}};
-    const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), CrmLeadsPath, leadId, {}, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::CrmLeadAction, leadId}, std::move(body), cancel);
     co_return Record<CrmConvertResult>(r, CrmLeadsPath, &CrmConvertResult::FromJson);
 }
 
@@ -90,24 +90,24 @@ BackOfficeClient::Task<CrmClientDetail> BackOfficeClient::FetchCrmClientAsync(QS
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AssignCrmClientAsync(QString clientId, QString ownerId,
                                                                                std::stop_token cancel) {
     JsonBody::Object body{{"ownerId", ownerId}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), CrmClientsPath, clientId, {}, std::move(body), cancel);
+    co_return co_await Send({C::CrmClientUpdate, clientId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddCrmNoteAsync(QString entityType, QString entityId, QString body,
                                                                           std::stop_token cancel) {
     JsonBody::Object note{{"entityType", entityType}, {"entityId", entityId}, {"body", body}};
-    co_return co_await Send(QStringLiteral("POST"), Crm + QStringLiteral("notes"), std::move(note), cancel);
+    co_return co_await Send({C::CrmNote}, std::move(note), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddCrmTaskAsync(QString entityType, QString entityId, QString title,
                                                                           QString dueAt, QString ownerId, std::stop_token cancel) {
     JsonBody::Object body{{"entityType", entityType}, {"entityId", entityId}, {"title", title}, {"dueAt", dueAt}, {"ownerId", ownerId}};
-    co_return co_await Send(QStringLiteral("POST"), Crm + QStringLiteral("tasks"), std::move(body), cancel);
+    co_return co_await Send({C::CrmTaskCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetCrmTaskDoneAsync(QString taskId, bool done, std::stop_token cancel) {
     JsonBody::Object body{{"id", taskId}, {"done", done}};
-    co_return co_await Send(QStringLiteral("PATCH"), Crm + QStringLiteral("tasks"), std::move(body), cancel);
+    co_return co_await Send({C::CrmTaskUpdate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<CrmTicketList> BackOfficeClient::FetchCrmTicketsAsync(QString status, std::stop_token cancel) {
@@ -123,13 +123,13 @@ BackOfficeClient::Task<CrmTicketDetail> BackOfficeClient::FetchCrmTicketAsync(QS
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReplyCrmTicketAsync(QString ticketId, QString body, bool resolve,
                                                                               std::stop_token cancel) {
     JsonBody::Object reply{{"body", body}, {"resolve", resolve}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), CrmTicketsPath, ticketId, {}, std::move(reply), cancel);
+    co_return co_await Send({C::CrmTicketReply, ticketId}, std::move(reply), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetCrmTicketStatusAsync(QString ticketId, QString status,
                                                                                   std::stop_token cancel) {
     JsonBody::Object body{{"status", status}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), CrmTicketsPath, ticketId, {}, std::move(body), cancel);
+    co_return co_await Send({C::CrmTicketUpdate, ticketId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<CrmLeverageList> BackOfficeClient::FetchCrmLeverageAsync(std::stop_token cancel) {
@@ -141,7 +141,7 @@ BackOfficeClient::Task<CrmLeverageList> BackOfficeClient::FetchCrmLeverageAsync(
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewCrmLeverageAsync(QString requestId, QString action, QString reason,
                                                                                  std::stop_token cancel) {
     JsonBody::Object body{{"id", requestId}, {"action", action}, {"reason", reason}};
-    co_return co_await Send(QStringLiteral("PATCH"), Crm + QStringLiteral("leverage-requests"), std::move(body), cancel);
+    co_return co_await Send({C::CrmLeverageRequests}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<CrmIbPayoutList> BackOfficeClient::FetchCrmIbPayoutsAsync(std::stop_token cancel) {
@@ -153,7 +153,7 @@ BackOfficeClient::Task<CrmIbPayoutList> BackOfficeClient::FetchCrmIbPayoutsAsync
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewCrmIbPayoutAsync(QString requestId, QString action,
                                                                                  std::stop_token cancel) {
     JsonBody::Object body{{"id", requestId}, {"action", action}};
-    co_return co_await Send(QStringLiteral("PATCH"), Crm + QStringLiteral("ib-payout-requests"), std::move(body), cancel);
+    co_return co_await Send({C::CrmIbPayoutRequests}, std::move(body), cancel);
 }
 
 // ---- the plain lead list ----
@@ -167,7 +167,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateLeadAsync(QStrin
                                                                           std::stop_token cancel) {
     JsonBody::Object body{{"fullName", fullName}, {"email", email},   {"phone", phone},
                           {"country", country},   {"source", source}, {"notes", notes}};
-    co_return co_await Send(QStringLiteral("POST"), PlainLeadsPath, std::move(body), cancel);
+    co_return co_await Send({C::LeadCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetLeadStatusAsync(QString leadId, QString status,
@@ -176,17 +176,17 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetLeadStatusAsync(QSt
     JsonBody::Object body{{"status", status}};
     if (convertedAccountId)
         body.emplace_back(QStringLiteral("convertedAccountId"), *convertedAccountId);
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), PlainLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::LeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetLeadNotesAsync(QString leadId, QString notes, std::stop_token cancel) {
     JsonBody::Object body{{"notes", notes}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), PlainLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::LeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AssignLeadAsync(QString leadId, QString adminId, std::stop_token cancel) {
     JsonBody::Object body{{"assignedAdminId", adminId}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), PlainLeadsPath, leadId, {}, std::move(body), cancel);
+    co_return co_await Send({C::LeadUpdate, leadId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<LeadAssignee>> BackOfficeClient::FetchLeadAssigneesAsync(std::stop_token cancel) {

@@ -24,8 +24,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DealingActionAsync(QSt
                                                                              QString reason, QString fillMode,
                                                                              std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"price", price}, {"reason", reason}, {"fillMode", fillMode}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/dealing-queue"), orderId, {}, std::move(body),
-                                   cancel);
+    co_return co_await Send({C::DealingDecision, orderId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<DealingDesk> BackOfficeClient::FetchDealingDeskAsync(std::stop_token cancel) {
@@ -46,12 +45,12 @@ BackOfficeClient::Task<DeskMode> BackOfficeClient::FetchDeskModeAsync(std::stop_
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetDealerOnAsync(bool dealerOn, std::stop_token cancel) {
     JsonBody::Object body{{"dealerOn", dealerOn}};
-    co_return co_await Send(QStringLiteral("PATCH"), DeskTogglePath, std::move(body), cancel);
+    co_return co_await Send({C::DeskToggle}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<FlushedOrder>> BackOfficeClient::SetDealerOnWithFlushAsync(bool dealerOn, std::stop_token cancel) {
     JsonBody::Object body{{"dealerOn", dealerOn}};
-    const Result<Json> r = co_await Send(QStringLiteral("PATCH"), DeskTogglePath, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::DeskToggle}, std::move(body), cancel);
     co_return Record<QList<FlushedOrder>>(r, DeskTogglePath, &DeskToggle::ParseFlushed);
 }
 
@@ -83,25 +82,21 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CancelOrderAsync(QStri
     Request request = CancelOrderRequest(orderId, reason);
     if (!request.Body)
         co_return RefusedLocally<Json>(CancelReasonRequired, 400);
-    if (!Segment(orderId))
-        co_return RefusedIdentifier<Json>();
-    co_return co_await Send(QStringLiteral("POST"), request.Path, std::move(*request.Body), cancel);
+    co_return co_await Send({C::StaffOrderCancel, orderId}, std::move(*request.Body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::OpenPositionForAccountAsync(JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath, std::move(body), cancel);
+    co_return co_await Send({C::StaffPositionOpen}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PlaceStaffPendingOrderAsync(QString accountId, JsonBody::Object body,
                                                                                       std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("POST"), ManageAccountsPath, accountId, QStringLiteral("/orders"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::StaffAccountOrder, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddManualPositionAsync(QString accountId, JsonBody::Object body,
                                                                                  std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("POST"), ManageAccountsPath, accountId, QStringLiteral("/manual-positions"),
-                                   std::move(body), cancel);
+    co_return co_await Send({C::StaffManualPosition, accountId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<PriceTimeAnswer> BackOfficeClient::FetchPriceTimeAsync(QString accountId, QString symbolId, QString side,
@@ -118,8 +113,7 @@ BackOfficeClient::Task<PriceTimeAnswer> BackOfficeClient::FetchPriceTimeAsync(QS
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::BookPositionAsync(QString positionId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), ManagePositionsPath, positionId, QStringLiteral("/book"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::StaffPositionBook, positionId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AdminModifyPositionAsync(QString positionId, std::optional<QString> slPrice,
@@ -133,7 +127,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AdminModifyPositionAsy
     for (const auto& [key, level] : levels)
         if (*level)
             body.emplace_back(QLatin1String(key), (*level)->isEmpty() ? JsonBody::Value() : JsonBody::Value(**level));
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), ManagePositionsPath, positionId, {}, std::move(body), cancel);
+    co_return co_await Send({C::StaffPositionModify, positionId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AdminClosePositionAsync(QString positionId,
@@ -142,27 +136,26 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AdminClosePositionAsyn
     JsonBody::Object body;
     if (volume)
         body.emplace_back(QStringLiteral("volume"), *volume);
-    co_return co_await SendToAsync(QStringLiteral("POST"), ManagePositionsPath, positionId, QStringLiteral("/close"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::StaffPositionClose, positionId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AdminCloseByAsync(QString positionId, QString oppositePositionId,
                                                                             std::stop_token cancel) {
     JsonBody::Object body{{"positionId", positionId}, {"againstPositionId", oppositePositionId}};
-    co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-by"), std::move(body), cancel);
+    co_return co_await Send({C::StaffCloseBy}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CloseBulkAsync(QString scope, QString symbol, QString accountId,
                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"scope", scope}, {"symbol", symbol}, {"accountId", accountId}};
-    co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-bulk"), std::move(body), cancel);
+    co_return co_await Send({C::StaffCloseBulk}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<BulkCloseResult> BackOfficeClient::CloseBulkDetailedAsync(QString scope, QString symbol, QString accountId,
                                                                                 std::stop_token cancel) {
     const QString path = ManagePositionsPath + QStringLiteral("/close-bulk");
     JsonBody::Object body{{"scope", scope}, {"symbol", symbol}, {"accountId", accountId}};
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::StaffCloseBulk}, std::move(body), cancel);
     co_return Record<BulkCloseResult>(r, path, &BulkCloseResult::Parse);
 }
 
@@ -171,7 +164,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CloseShownPositionsAsy
         co_return RefusedLocally<Json>(NoPositionsChosen, 400);
     const QStringList ids = positionIds;
     JsonBody::Object body{{"positionIds", JsonBody::Value(ids)}};
-    co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-bulk"), std::move(body), cancel);
+    co_return co_await Send({C::StaffCloseBulk}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<PositionActionRequest>> BackOfficeClient::FetchPositionActionRequestsAsync(bool all,
@@ -183,8 +176,7 @@ BackOfficeClient::Task<QList<PositionActionRequest>> BackOfficeClient::FetchPosi
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewPositionActionAsync(QString requestId, bool approve,
                                                                                     QString reviewNote, std::stop_token cancel) {
     JsonBody::Object body{{"reviewNote", reviewNote}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), ActionRequestsPath, requestId,
-                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
+    co_return co_await Send({approve ? C::ActionRequestApprove : C::ActionRequestReject, requestId}, std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -12,25 +12,21 @@ namespace {
 const QString GroupsPath = QStringLiteral("/api/manage/groups");
 }
 
-BackOfficeClient::Task<io::JsonElement> BackOfficeClient::GroupWriteAsync(QString method, QString path,
-                                                                          std::optional<JsonBody::Value> body,
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::GroupWriteAsync(api::Write write, std::optional<JsonBody::Value> body,
                                                                           std::stop_token cancel) {
-    const Result<Json> r = co_await Send(std::move(method), std::move(path), std::move(body), cancel);
+    const Result<Json> r = co_await Send(std::move(write), std::move(body), cancel);
     if (r.Ok())
         _groupWrites.Announce();
     co_return r;
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateGroupAsync(JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await GroupWriteAsync(QStringLiteral("POST"), GroupsPath, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await GroupWriteAsync({C::GroupCreate}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchGroupAsync(QString groupId, JsonBody::Object body,
                                                                           std::stop_token cancel) {
-    const auto id = Segment(groupId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await GroupWriteAsync(QStringLiteral("PATCH"), GroupsPath + u'/' + *id, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await GroupWriteAsync({C::GroupUpdate, groupId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ToggleGroupDeskAsync(QString groupId, std::stop_token cancel) {
@@ -45,10 +41,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ToggleGroupDeskAsync(Q
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteGroupAsync(QString groupId, std::stop_token cancel) {
-    const auto id = Segment(groupId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await GroupWriteAsync(QStringLiteral("DELETE"), GroupsPath + u'/' + *id, std::nullopt, cancel);
+    co_return co_await GroupWriteAsync({C::GroupDelete, groupId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<QList<GroupPricingRow>> BackOfficeClient::FetchGroupPricingAsync(QString groupId, std::stop_token cancel) {
@@ -70,7 +63,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateGroupPricingAsyn
                           {"swapLong", swapLong},
                           {"swapShort", swapShort},
                           {"reset", reset}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), GroupsPath, groupId, QStringLiteral("/pricing"), std::move(body), cancel);
+    co_return co_await Send({C::GroupPricing, groupId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<GroupSymbols> BackOfficeClient::FetchGroupSymbolsAsync(QString groupId, std::stop_token cancel) {
@@ -85,19 +78,19 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateGroupSymbolsAsyn
                                                                                   QStringList symbolIds, std::stop_token cancel) {
     const QStringList ids = symbolIds;
     JsonBody::Object body{{"restrictSymbols", restrictSymbols}, {"symbolIds", JsonBody::Value(ids)}};
-    co_return co_await SendToAsync(QStringLiteral("PUT"), GroupsPath, groupId, QStringLiteral("/symbols"), std::move(body), cancel);
+    co_return co_await Send({C::GroupSymbols, groupId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetGroupHaltAsync(QString groupId, bool halted, QString reason,
                                                                             std::stop_token cancel) {
     JsonBody::Object body{{"halted", halted}, {"reason", reason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), GroupsPath, groupId, QStringLiteral("/halt"), std::move(body), cancel);
+    co_return co_await Send({C::GroupHalt, groupId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetGroupCloseOnlyAsync(QString groupId, bool closeOnly, QString reason,
                                                                                  std::stop_token cancel) {
     JsonBody::Object body{{"closeOnly", closeOnly}, {"reason", reason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), GroupsPath, groupId, QStringLiteral("/halt"), std::move(body), cancel);
+    co_return co_await Send({C::GroupHalt, groupId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<LeverageApplyPreview> BackOfficeClient::FetchLeverageApplyPreviewAsync(QString groupId, std::stop_token cancel) {
@@ -113,7 +106,7 @@ BackOfficeClient::Task<LeverageApplyResult> BackOfficeClient::ApplyGroupLeverage
                                                                                       bool includeBelowStopOut, std::stop_token cancel) {
     JsonBody::Object body{{"expectedLeverage", expectedLeverage}, {"includeBelowStopOut", includeBelowStopOut}};
     const Result<Json> r =
-        co_await SendToAsync(QStringLiteral("POST"), GroupsPath, groupId, QStringLiteral("/apply-leverage"), std::move(body), cancel);
+        co_await Send({C::GroupApplyLeverage, groupId}, std::move(body), cancel);
     co_return Record<LeverageApplyResult>(r, GroupsPath, &LeverageApplyResult::FromJson, true);
 }
 

@@ -20,23 +20,23 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateLiquidityProvide
                                                                                        QString notes, std::stop_token cancel) {
     JsonBody::Object body{{"name", name},           {"protocol", protocol},         {"contactName", contactName},
                           {"contactEmail", contactEmail}, {"contactPhone", contactPhone}, {"notes", notes}};
-    co_return co_await Send(QStringLiteral("POST"), ProvidersPath, std::move(body), cancel);
+    co_return co_await Send({C::ProviderCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchLiquidityProviderAsync(QString providerId, std::optional<QString> status,
                                                                                       std::optional<QString> notes, std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::ProviderPatchBody(status, notes);
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), ProvidersPath, providerId, {}, std::move(body), cancel);
+    co_return co_await Send({C::ProviderUpdate, providerId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::RenameLiquidityProviderAsync(QString providerId, QString name,
                                                                                        std::stop_token cancel) {
     JsonBody::Object body{{"name", name}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), ProvidersPath, providerId, {}, std::move(body), cancel);
+    co_return co_await Send({C::ProviderUpdate, providerId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteLiquidityProviderAsync(QString providerId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), ProvidersPath, providerId, {}, std::nullopt, cancel);
+    co_return co_await Send({C::ProviderDelete, providerId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<QList<LpConnection>> BackOfficeClient::FetchLpConnectionsAsync(std::stop_token cancel) {
@@ -44,12 +44,12 @@ BackOfficeClient::Task<QList<LpConnection>> BackOfficeClient::FetchLpConnections
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateLpConnectionAsync(JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("POST"), LpConnPath, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::LpConnectionCreate}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchLpConnectionAsync(QString connectionId, JsonBody::Object body,
                                                                                  std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), LpConnPath, connectionId, {}, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::LpConnectionUpdate, connectionId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateLpConnectionAsync(LpConnection stored, LpConn::Draft edited,
@@ -61,7 +61,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateLpConnectionAsyn
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteLpConnectionAsync(QString connectionId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), LpConnPath, connectionId, {}, std::nullopt, cancel);
+    co_return co_await Send({C::LpConnectionDelete, connectionId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddLpConnectionSymbolAsync(QString connectionId, QString symbolId, QString venueId,
@@ -69,25 +69,17 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddLpConnectionSymbolA
                                                                                      std::stop_token cancel) {
     JsonBody::Object body{{"symbolId", symbolId}, {"venueId", venueId}, {"contractSize", contractSize}, {"minUnits", minUnits},
                           {"stepUnits", stepUnits}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), LpConnPath, connectionId, QStringLiteral("/symbols"), std::move(body), cancel);
+    co_return co_await Send({C::LpSymbolAdd, connectionId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId,
                                                                                        JsonBody::Object body, std::stop_token cancel) {
-    const auto symbol = Segment(connectionSymbolId);
-    if (!symbol)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), LpConnPath, connectionId, QStringLiteral("/symbols/") + *symbol,
-                                   JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::LpSymbolUpdate, connectionId, connectionSymbolId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId,
                                                                                         std::stop_token cancel) {
-    const auto symbol = Segment(connectionSymbolId);
-    if (!symbol)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), LpConnPath, connectionId, QStringLiteral("/symbols/") + *symbol, std::nullopt,
-                                   cancel);
+    co_return co_await Send({C::LpSymbolDelete, connectionId, connectionSymbolId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<LpSymbolDefaults> BackOfficeClient::FetchLpSymbolDefaultsAsync(QString symbolId, std::stop_token cancel) {
@@ -104,11 +96,11 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateRoutingRuleAsync
                                                                                  std::optional<QString> groupId, std::optional<QString> weight,
                                                                                  bool enabled, std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::RoutingRuleBody(providerId, symbolId, priority, notes, groupId, weight, enabled);
-    co_return co_await Send(QStringLiteral("POST"), RoutingPath, std::move(body), cancel);
+    co_return co_await Send({C::RoutingCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchRoutingRuleAsync(QString ruleId, JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), RoutingPath, ruleId, {}, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::RoutingUpdate, ruleId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveRoutingRuleAsync(LpRoutingRule stored, LpRules::Draft edited, std::stop_token cancel) {
@@ -119,7 +111,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveRoutingRuleAsync(L
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteRoutingRuleAsync(QString ruleId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), RoutingPath, ruleId, {}, std::nullopt, cancel);
+    co_return co_await Send({C::RoutingDelete, ruleId}, std::nullopt, cancel);
 }
 
 BackOfficeClient::Task<QList<MirrorRule>> BackOfficeClient::FetchMirrorRulesAsync(std::stop_token cancel) {
@@ -127,11 +119,11 @@ BackOfficeClient::Task<QList<MirrorRule>> BackOfficeClient::FetchMirrorRulesAsyn
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateMirrorRuleAsync(JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("POST"), MirrorPath, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::MirrorCreate}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchMirrorRuleAsync(QString ruleId, JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), MirrorPath, ruleId, {}, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::MirrorUpdate, ruleId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 QCoro::Task<QList<std::pair<QString, api::ApiResult<io::JsonElement>>>> BackOfficeClient::SetMirrorRulesEnabledAsync(QList<MirrorRule> rules,
@@ -150,7 +142,7 @@ QCoro::Task<QList<std::pair<QString, api::ApiResult<io::JsonElement>>>> BackOffi
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteMirrorRuleAsync(QString ruleId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), MirrorPath, ruleId, {}, std::nullopt, cancel);
+    co_return co_await Send({C::MirrorDelete, ruleId}, std::nullopt, cancel);
 }
 
 QCoro::Task<QString> BackOfficeClient::FetchMirrorKilledAtAsync(QString ruleId, std::stop_token cancel) {
@@ -180,7 +172,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::FetchEngineLiveAsync(Q
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetEngineLiveAsync(QString accountId, bool enabled, QString reason,
                                                                              std::stop_token cancel) {
     JsonBody::Object body{{"enabled", enabled}, {"reason", reason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsBase, accountId, QStringLiteral("/engine-live"), std::move(body), cancel);
+    co_return co_await Send({C::AccountEngineLive, accountId}, std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

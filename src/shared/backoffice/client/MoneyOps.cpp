@@ -68,7 +68,7 @@ BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString 
 BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestActionAsync(QString id, QString action, QString note,
                                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"note", note}};
-    const Result<Json> r = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::FundsDecision, id}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<std::pair<bool, QString>>(r, true);
     co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
@@ -97,7 +97,7 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
         co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, std::move(refusal)};
     StaffFundsSupport::ServerIs(_api.BaseUrl());
     JsonBody::Object body = req.Body();
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::StaffFunds, accountId}, std::move(body), cancel);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(
         r, [](const Result<Json>& ok) { return StaffFundsResult::FromJson(ok.Value(), ok.Status()); }));
 }
@@ -111,7 +111,7 @@ BackOfficeClient::Task<QList<TransferRow>> BackOfficeClient::FetchTransfersAsync
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount,
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
-    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
+    co_return co_await Send({C::TransferCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
@@ -120,7 +120,7 @@ BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMetho
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SavePaymentMethodAsync(PaymentMethod method, std::stop_token cancel) {
     JsonBody::Object body = ClientAnswers::PaymentMethodBody(method);
-    co_return co_await Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/payment-methods"), std::move(body), cancel);
+    co_return co_await Send({C::PaymentMethods}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchBalanceAdjustmentRequestsAsync(bool includeAll,
@@ -133,8 +133,7 @@ BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchB
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmentAsync(QString requestId, bool approve,
                                                                                        QString reviewNote, std::stop_token cancel) {
     JsonBody::Object body{{"reviewNote", reviewNote}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
-                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
+    co_return co_await Send({approve ? C::BalanceAdjustmentApprove : C::BalanceAdjustmentReject, requestId}, std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -20,7 +20,6 @@ const QString KycPath = QStringLiteral("/api/manage/kyc-requests");
 const QString ClientKycPath = QStringLiteral("/api/manage/client-kyc-requests");
 const QString LiveAccountPath = QStringLiteral("/api/manage/live-account-requests");
 const QString IbPath = QStringLiteral("/api/manage/ib-relationships");
-const QString PartnersPath = QStringLiteral("/api/manage/ib-partners");
 
 // One document read whole, or why it could not be; the size is checked before any byte is read, so a huge file
 // never fills memory.
@@ -58,7 +57,7 @@ BackOfficeClient::Task<QList<KycRequest>> BackOfficeClient::FetchKycRequestsAsyn
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::KycActionAsync(QString requestId, QString action, QString rejectionReason,
                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"rejectionReason", rejectionReason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), KycPath, requestId, {}, std::move(body), cancel);
+    co_return co_await Send({C::KycDecision, requestId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<ApiClient::Download> BackOfficeClient::FetchKycDocumentAsync(QString requestId, QString side,
@@ -73,7 +72,7 @@ BackOfficeClient::Task<QList<ClientKycRequest>> BackOfficeClient::FetchClientKyc
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ClientKycActionAsync(QString requestId, QString action,
                                                                                QString rejectionReason, std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"rejectionReason", rejectionReason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), ClientKycPath, requestId, {}, std::move(body), cancel);
+    co_return co_await Send({C::ClientKycDecision, requestId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<ApiClient::Download> BackOfficeClient::FetchClientKycDocumentAsync(QString requestId, QString side,
@@ -99,8 +98,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UploadAccountKycAsync(
         files.append(std::get<ApiClient::FilePart>(std::move(read)));
     }
     QList<QPair<QString, QString>> fields{{QStringLiteral("documentType"), documentType}};
-    co_return co_await _api.PostMultipartAsync(QStringLiteral("/api/manage/accounts/") + *segment + QStringLiteral("/kyc"),
-                                               std::move(fields), std::move(files), cancel);
+    co_return co_await _api.PostMultipartAsync({C::KycUpload, accountId}, std::move(fields), std::move(files), cancel);
 }
 
 // ---- live-account applications and registrations ----
@@ -113,7 +111,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::LiveAccountRequestActi
                                                                                         QString rejectionReason,
                                                                                         std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"rejectionReason", rejectionReason}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), LiveAccountPath, requestId, {}, std::move(body), cancel);
+    co_return co_await Send({C::LiveAccountDecision, requestId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ApproveLiveAccountRequestAsync(QString requestId, QString groupId,
@@ -121,7 +119,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ApproveLiveAccountRequ
                                                                                          QString accountTypeId,
                                                                                          std::stop_token cancel) {
     JsonBody::Object body = LarApproval::Body(groupId, leverage, accountTypeId);
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), LiveAccountPath, requestId, {}, std::move(body), cancel);
+    co_return co_await Send({C::LiveAccountDecision, requestId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<PortalRegistration>> BackOfficeClient::FetchRegistrationsAsync(std::stop_token cancel) {
@@ -132,7 +130,7 @@ BackOfficeClient::Task<QList<PortalRegistration>> BackOfficeClient::FetchRegistr
 QCoro::Task<ResendVerificationResult> BackOfficeClient::ResendClientVerificationAsync(QString clientId, std::stop_token cancel) {
     if (!Segment(clientId))
         co_return ResendVerificationResult{false, QString(), QString(), InvalidIdentifier, 0};
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::ResendVerificationPath(clientId), std::nullopt, cancel);
+    const Result<Json> r = co_await Send({C::ResendVerification, clientId}, std::nullopt, cancel);
     ResendVerificationResult result = ClientAnswers::Resend(r);
     if (!result.Sent && result.RouteMissing())
         ResendVerificationSupport::RouteMissing();
@@ -153,7 +151,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateIbRelationshipAs
         co_return RefusedLocally<Json>(rate.Error, 400);
     JsonBody::Object body{{"ibAccountId", ibAccountId}, {"clientAccountId", clientAccountId}, {"commissionType", commissionType},
                           {"commissionRate", rate.Text}};
-    co_return co_await Send(QStringLiteral("POST"), IbPath, std::move(body), cancel);
+    co_return co_await Send({C::IbCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetIbCommissionAsync(QString relationshipId, QString commissionType,
@@ -162,29 +160,28 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetIbCommissionAsync(Q
     if (!rate.Ok())
         co_return RefusedLocally<Json>(rate.Error, 400);
     JsonBody::Object body{{"commissionType", commissionType}, {"commissionRate", rate.Text}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), IbPath, relationshipId, {}, std::move(body), cancel);
+    co_return co_await Send({C::IbUpdate, relationshipId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PayIbCommissionAsync(QString relationshipId, std::stop_token cancel) {
     JsonBody::Object body{{"action", "PAY"}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), IbPath, relationshipId, {}, std::move(body), cancel);
+    co_return co_await Send({C::IbUpdate, relationshipId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SuspendPartnerAsync(QString partnerId, QString reason,
                                                                               std::stop_token cancel) {
     JsonBody::Object body{{"reason", reason}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), PartnersPath, partnerId, QStringLiteral("/suspend"), std::move(body), cancel);
+    co_return co_await Send({C::PartnerSuspend, partnerId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResumePartnerAsync(QString partnerId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), PartnersPath, partnerId, QStringLiteral("/resume"), std::move(body), cancel);
+    co_return co_await Send({C::PartnerResume, partnerId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReleaseOwedAsync(QString partnerId, QString note, std::stop_token cancel) {
     JsonBody::Object body{{"note", note}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), PartnersPath, partnerId, QStringLiteral("/release-owed"), std::move(body),
-                                   cancel);
+    co_return co_await Send({C::PartnerReleaseOwed, partnerId}, std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -103,8 +103,7 @@ BackOfficeClient::Task<PositionReplay> BackOfficeClient::FetchPositionReplayAsyn
 
 BackOfficeClient::Task<DealAction> BackOfficeClient::DeleteDealAsync(QString positionId, QString reason, std::stop_token cancel) {
     JsonBody::Object body{{"reason", reason}};
-    const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), PositionsPath, positionId, QStringLiteral("/delete"),
-                                                std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::PositionDelete, positionId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<DealAction>(r);
     co_return Result<DealAction>::Success(OpsAnswers::Deal(r), r.Status());
@@ -113,7 +112,7 @@ BackOfficeClient::Task<DealAction> BackOfficeClient::DeleteDealAsync(QString pos
 BackOfficeClient::Task<DealAction> BackOfficeClient::VoidDealAsync(QString positionId, std::stop_token cancel) {
     JsonBody::Object body{};
     const Result<Json> r =
-        co_await SendToAsync(QStringLiteral("POST"), PositionsPath, positionId, QStringLiteral("/void"), std::move(body), cancel);
+        co_await Send({C::PositionVoid, positionId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<DealAction>(r);
     co_return Result<DealAction>::Success(OpsAnswers::Deal(r), r.Status());
@@ -122,7 +121,7 @@ BackOfficeClient::Task<DealAction> BackOfficeClient::VoidDealAsync(QString posit
 BackOfficeClient::Task<bool> BackOfficeClient::ReversePositionAsync(QString positionId, QString mode, std::stop_token cancel) {
     JsonBody::Object body{{"mode", mode}};
     const Result<Json> r =
-        co_await SendToAsync(QStringLiteral("POST"), PositionsPath, positionId, QStringLiteral("/reverse"), std::move(body), cancel);
+        co_await Send({C::PositionReverse, positionId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<bool>(r);
     co_return Result<bool>::Success(OpsAnswers::Pending(r), r.Status());
@@ -132,7 +131,7 @@ BackOfficeClient::Task<bool> BackOfficeClient::ReversePositionAsync(QString posi
                                                                   std::stop_token cancel) {
     JsonBody::Object body{{"mode", mode}, {"reason", reason.value_or(QString()).trimmed()}};
     const Result<Json> r =
-        co_await SendToAsync(QStringLiteral("POST"), PositionsPath, positionId, QStringLiteral("/reverse"), std::move(body), cancel);
+        co_await Send({C::PositionReverse, positionId}, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<bool>(r);
     co_return Result<bool>::Success(OpsAnswers::Pending(r), r.Status());

@@ -20,7 +20,7 @@ BackOfficeClient::Task<RiskSettings> BackOfficeClient::FetchRiskSettingsAsync(st
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchRiskAsync(JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await Send(QStringLiteral("PATCH"), RiskPath, JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::RiskSettings}, JsonBody::Value(std::move(body)), cancel);
 }
 
 BackOfficeClient::Task<RiskRadar> BackOfficeClient::FetchRiskRadarAsync(std::stop_token cancel) {
@@ -30,8 +30,7 @@ BackOfficeClient::Task<RiskRadar> BackOfficeClient::FetchRiskRadarAsync(std::sto
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PutRiskMarkAsync(QString accountId, JsonBody::Object body, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("PUT"), QStringLiteral("/api/manage/risk-radar/marks"), accountId, {},
-                                   JsonBody::Value(std::move(body)), cancel);
+    co_return co_await Send({C::RiskMark, accountId}, JsonBody::Value(std::move(body)), cancel);
 }
 
 }  // namespace ondel::backoffice

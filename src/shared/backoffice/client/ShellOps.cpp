@@ -50,12 +50,12 @@ BackOfficeClient::Task<QList<ManageNotification>> BackOfficeClient::FetchNotific
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::MarkNotificationReadAsync(QString notificationId,
                                                                                     std::stop_token cancel) {
     JsonBody::Object body{{"read", true}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), NotificationsPath, notificationId, {}, std::move(body), cancel);
+    co_return co_await Send({C::NotificationUpdate, notificationId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::MarkAllNotificationsReadAsync(std::stop_token cancel) {
     JsonBody::Object body{{"markAllRead", true}};
-    co_return co_await Send(QStringLiteral("PATCH"), NotificationsPath, std::move(body), cancel);
+    co_return co_await Send({C::NotificationsUpdate}, std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -17,46 +17,42 @@ BackOfficeClient::Task<ManageAdmins> BackOfficeClient::FetchAdminsAsync(std::sto
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateAdminAsync(QString email, QString password, QString role,
                                                                            std::stop_token cancel) {
     JsonBody::Object body{{"email", email}, {"password", password}, {"role", role}};
-    co_return co_await Send(QStringLiteral("POST"), AdminsPath,
-                            std::move(body), cancel);
+    co_return co_await Send({C::AdminCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminStatusAsync(QString adminId, QString status,
                                                                               std::stop_token cancel) {
     JsonBody::Object body{{"status", status}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {}, std::move(body), cancel);
+    co_return co_await Send({C::AdminUpdate, adminId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminRoleAsync(QString adminId, QString role,
                                                                             std::stop_token cancel) {
     JsonBody::Object body{{"role", role}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {}, std::move(body), cancel);
+    co_return co_await Send({C::AdminUpdate, adminId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminPermissionsAsync(QString adminId, QStringList permissions,
                                                                                    std::stop_token cancel) {
     const QStringList keys = permissions;   // the caller's list as it was when the call began
     JsonBody::Object body{{"extraPermissions", JsonBody::Value(keys)}};
-    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {},
-                            std::move(body), cancel);
+    co_return co_await Send({C::AdminUpdate, adminId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QString> BackOfficeClient::ResetStaffPasswordAsync(QString adminId, std::stop_token cancel) {
     const Result<Json> r =
-        co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/reset-password"), std::nullopt, cancel);
+        co_await Send({C::AdminResetPassword, adminId}, std::nullopt, cancel);
     co_return ManageAnswers::NewPassword(r);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetStaffTwoFactorAsync(QString adminId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/reset-2fa"), std::move(body),
-                            cancel);
+    co_return co_await Send({C::AdminResetTwoFactor, adminId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutStaffAsync(QString adminId, std::stop_token cancel) {
     JsonBody::Object body{};
-    co_return co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/sign-out"), std::move(body),
-                            cancel);
+    co_return co_await Send({C::AdminSignOut, adminId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<StaffPermissionList::Item>> BackOfficeClient::FetchStaffPermissionListAsync(std::stop_token cancel) {

@@ -25,7 +25,7 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QS
     StaffPermissionList::Set({});
     ClientPage::UseServer(_api.Host());
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::StaffLogin}, std::move(body), cancel);
     Result<ManageLoginOutcome> outcome = ManageAnswers::Login(r, email);
     if (outcome.Ok() && outcome.Value().RequiresTwoFactor)
         _pendingEmail = email;
@@ -43,7 +43,7 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageVerifyTwoFact
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
     _signedInEmail.clear();
     const Result<Json> r =
-        co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login/verify-2fa"), std::move(body), cancel);
+        co_await Send({C::StaffVerifyTwoFactor}, std::move(body), cancel);
     Result<ManageLoginOutcome> outcome = ManageAnswers::Login(r, QString());
     if (outcome.Ok() && !outcome.Value().RequiresTwoFactor)
         _signedInEmail = outcome.Value().Email.isEmpty() ? _pendingEmail : outcome.Value().Email;
@@ -53,8 +53,7 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageVerifyTwoFact
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ManageForgotPasswordAsync(QString email, QString note,
                                                                                     std::stop_token cancel) {
     JsonBody::Object body{{"email", email}, {"note", note}};
-    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/forgot-password"),
-                            std::move(body), cancel);
+    co_return co_await Send({C::StaffForgotPassword}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<AdminTwoFactorStatus> BackOfficeClient::FetchTwoFactorStatusAsync(std::stop_token cancel) {
@@ -67,29 +66,25 @@ BackOfficeClient::Task<TwoFactorSetup> BackOfficeClient::StartTwoFactorSetupAsyn
     JsonBody::Object body;
     if (password)
         body.emplace_back(QStringLiteral("password"), *password);
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/two-factor/setup"), std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::StaffTwoFactorSetup}, std::move(body), cancel);
     co_return ManageAnswers::Setup(r);
 }
 
 BackOfficeClient::Task<QStringList> BackOfficeClient::ConfirmTwoFactorAsync(QString code, std::stop_token cancel) {
     JsonBody::Object body{{"code", code.trimmed()}};
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/two-factor/confirm"),
-                                         std::move(body), cancel);
+    const Result<Json> r = co_await Send({C::StaffTwoFactorConfirm}, std::move(body), cancel);
     co_return ManageAnswers::BackupCodes(r);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DisableTwoFactorAsync(QString password, std::stop_token cancel) {
     JsonBody::Object body{{"password", password}};
-    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/two-factor/disable"),
-                            std::move(body), cancel);
+    co_return co_await Send({C::StaffTwoFactorDisable}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<int> BackOfficeClient::ChangeOwnPasswordAsync(QString currentPassword, QString newPassword,
                                                                     std::stop_token cancel) {
     JsonBody::Object body{{"currentPassword", currentPassword}, {"newPassword", newPassword}};
-    const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/change-password"),
-                                         std::move(body),
-                                         cancel);
+    const Result<Json> r = co_await Send({C::StaffChangePassword}, std::move(body), cancel);
     co_return ManageAnswers::RevokedSessions(r);
 }
 
@@ -98,7 +93,7 @@ BackOfficeClient::Task<QList<AdminSessionRow>> BackOfficeClient::FetchAdminSessi
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::RevokeAdminSessionAsync(QString sessionId, std::stop_token cancel) {
-    co_return co_await SendToAsync(QStringLiteral("DELETE"), SessionsPath, sessionId, {}, std::nullopt, cancel);
+    co_return co_await Send({C::StaffSessionEnd, sessionId}, std::nullopt, cancel);
 }
 
 QCoro::Task<void> BackOfficeClient::RevokeManageSessionAsync() {
@@ -111,7 +106,7 @@ QCoro::Task<void> BackOfficeClient::RevokeManageSessionAsync() {
     QObject::connect(&timer, &QTimer::timeout, [&giveUp] { giveUp.request_stop(); });
     timer.start(SignOutWaitMs);
     try {
-        co_await Send(QStringLiteral("POST"), QStringLiteral("/api/admin/logout"), std::nullopt, giveUp.get_token());
+        co_await Send({C::StaffLogout}, std::nullopt, giveUp.get_token());
     } catch (...) {
         // Sign-out never fails visibly, its own time limit included.
     }

@@ -22,7 +22,7 @@ BackOfficeClient::Task<QList<BrokerSymbol>> BackOfficeClient::FetchBrokerSymbols
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveBrokerSymbolAsync(BrokerSymbol symbol, std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::SymbolSaveBody(symbol);
-    co_return co_await Send(QStringLiteral("PATCH"), SymbolsPath, std::move(body), cancel);
+    co_return co_await Send({C::SymbolsUpdate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddSymbolAsync(QString symbolName, std::optional<QString> fromBrokerSymbolId,
@@ -31,20 +31,20 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::AddSymbolAsync(QString
     if (fromBrokerSymbolId && !fromBrokerSymbolId->isEmpty())
         body.emplace_back(QStringLiteral("fromBrokerSymbolId"), *fromBrokerSymbolId);
     body.emplace_back(QStringLiteral("symbolName"), symbolName);
-    co_return co_await Send(QStringLiteral("POST"), SymbolsPath, std::move(body), cancel);
+    co_return co_await Send({C::SymbolCreate}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchSymbolsBulkAsync(QStringList ids, JsonBody::Object set,
                                                                                 std::stop_token cancel) {
     const QStringList symbolIds = ids;
     JsonBody::Object body{{"ids", JsonBody::Value(symbolIds)}, {"set", JsonBody::Value(std::move(set))}};
-    co_return co_await Send(QStringLiteral("PATCH"), SymbolsPath + QStringLiteral("/bulk"), std::move(body), cancel);
+    co_return co_await Send({C::SymbolsBulk}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolOrderAsync(QList<std::pair<QString, int>> order,
                                                                                std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::SymbolOrderBody(order);
-    co_return co_await Send(QStringLiteral("PATCH"), SymbolsPath + QStringLiteral("/order"), std::move(body), cancel);
+    co_return co_await Send({C::SymbolsOrder}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<TradingSession>> BackOfficeClient::FetchSymbolSessionsAsync(QString brokerSymbolId, std::stop_token cancel) {
@@ -58,7 +58,7 @@ BackOfficeClient::Task<QList<TradingSession>> BackOfficeClient::FetchSymbolSessi
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolSessionsAsync(QString brokerSymbolId, QList<TradingSession> sessions,
                                                                                   std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::SessionsBody(sessions);
-    co_return co_await SendToAsync(QStringLiteral("PUT"), SymbolsPath, brokerSymbolId, QStringLiteral("/sessions"), std::move(body), cancel);
+    co_return co_await Send({C::SymbolSessions, brokerSymbolId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<SymbolSession>> BackOfficeClient::FetchSymbolWeekAsync(QString brokerSymbolId, std::stop_token cancel) {
@@ -72,7 +72,7 @@ BackOfficeClient::Task<QList<SymbolSession>> BackOfficeClient::FetchSymbolWeekAs
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolWeekAsync(QString brokerSymbolId, QList<SymbolSession> sessions,
                                                                               std::stop_token cancel) {
     JsonBody::Object body = BrokerAnswers::WeekBody(sessions);
-    co_return co_await SendToAsync(QStringLiteral("PUT"), SymbolsPath, brokerSymbolId, QStringLiteral("/sessions"), std::move(body), cancel);
+    co_return co_await Send({C::SymbolSessions, brokerSymbolId}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<SymbolHoursPreset>> BackOfficeClient::FetchSymbolPresetsAsync(std::stop_token cancel) {
@@ -82,7 +82,8 @@ BackOfficeClient::Task<QList<SymbolHoursPreset>> BackOfficeClient::FetchSymbolPr
 
 BackOfficeClient::Task<ImportPreview> BackOfficeClient::ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel) {
     const QString path = SymbolsPath + QStringLiteral("/import") + (dryRun ? QStringLiteral("?dryRun=1") : QString());
-    const Result<Json> r = co_await _api.SendTextAsync(QStringLiteral("POST"), path, std::move(csv), QStringLiteral("text/csv"), cancel);
+    const api::Write write = api::Write(C::SymbolsImport).WithQuery(dryRun ? QStringLiteral("?dryRun=1") : QString());
+    const Result<Json> r = co_await _api.SendTextAsync(write, std::move(csv), QStringLiteral("text/csv"), cancel);
     co_return Record<ImportPreview>(r, path, &ImportPreview::FromJson, true);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(AccountOpsSafetyTest, LocalRefusalsSendNothing) {
 
     // The server refuses an empty list on its own as well, and touches nothing.
     const QString id = Open(*c.Office, "5002");
-    const auto raw = Await(c.Api->PostJsonAsync(QStringLiteral("/api/manage/positions/close-bulk"), io::ParseJson(R"({"positionIds":[]})")));
+    const auto raw = Await(ondel::api::Raw(*c.Api).PostJsonAsync(QStringLiteral("/api/manage/positions/close-bulk"), io::ParseJson(R"({"positionIds":[]})")));
     EXPECT_EQ(raw.Status(), 400);
     const auto still = Await(c.Office->FetchAccountPositionsAsync(QStringLiteral("5002")));
     EXPECT_TRUE(std::any_of(still.Value().cbegin(), still.Value().cend(), [&](const auto& p) { return p.Id == id; }));
@@ -232,7 +233,7 @@ TEST_F(AccountOpsSafetyTest, MoneyTradeDealAndEmergencyRoutesRefuseByRolePermiss
             const QString method = QString::fromLatin1(row.Method);
             const ApiResult<JsonElement> r = method == u"GET"
                 ? Await(c.Api->GetJsonAsync(row.Path))
-                : Await(c.Api->SendJsonAsync(method, row.Path, std::optional<JsonBody::Value>(io::ParseJson(row.Body))));
+                : Await(ondel::api::Raw(*c.Api).SendJsonAsync(method, row.Path, std::optional<JsonBody::Value>(io::ParseJson(row.Body))));
             EXPECT_EQ(r.Status(), row.E[k].Status) << r.ErrorBody().toStdString();
             if (*row.E[k].Code) {
                 EXPECT_EQ(r.Error(), QString::fromLatin1(row.E[k].Code));
@@ -266,13 +267,13 @@ TEST_F(AccountOpsSafetyTest, PendingChangesMoveNothingUntilASecondStaffMemberApp
     ASSERT_FALSE(moneyId.isEmpty());
     const QString approveMoney = QStringLiteral("/api/manage/balance-adjustment-requests/") + moneyId + QStringLiteral("/approve");
     const JsonBody::Object note{{"reviewNote", "ok"}};
-    const auto own = Await(teller.Api->PostJsonAsync(approveMoney, note));
+    const auto own = Await(ondel::api::Raw(*teller.Api).PostJsonAsync(approveMoney, note));
     EXPECT_EQ(own.Status(), 403);
     EXPECT_EQ(own.Error(), QStringLiteral("OWN_REQUEST"));
     EXPECT_EQ(Balance(*admin.Office, QStringLiteral("5001")), before);
-    EXPECT_TRUE(Await(admin.Api->PostJsonAsync(approveMoney, note)).Ok());
+    EXPECT_TRUE(Await(ondel::api::Raw(*admin.Api).PostJsonAsync(approveMoney, note)).Ok());
     EXPECT_EQ(Balance(*admin.Office, QStringLiteral("5001")), before + 600);
-    EXPECT_EQ(Await(other.Api->PostJsonAsync(approveMoney, note)).Status(), 409);
+    EXPECT_EQ(Await(ondel::api::Raw(*other.Api).PostJsonAsync(approveMoney, note)).Status(), 409);
     EXPECT_EQ(Balance(*admin.Office, QStringLiteral("5001")), before + 600);
 
     // A deal delete waits the same way: refused to its requester, applied once by another admin.

@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 
@@ -75,7 +76,7 @@ QString StaffBroker::Host() const { return QStringLiteral("trade.ondel.localhost
 
 int StaffBroker::Control(const QString& path, const QString& json) {
     Client c = NewClient();
-    return Await(c.Api->PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
+    return Await(ondel::api::Raw(*c.Api).PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
 }
 
 StaffBroker::Client StaffBroker::NewClient(const QString& address) const {
@@ -102,7 +103,7 @@ StaffBroker::Client StaffBroker::SignedIn(const QString& user) const {
 StaffBroker::Client StaffBroker::Staff(const QString& user, const QString& address) const {
     Client c = NewClient(address);
     JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};
-    const auto r = Await(c.Api->PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body)));
+    const auto r = Await(ondel::api::Raw(*c.Api).PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body)));
     EXPECT_TRUE(r.Ok()) << user.toStdString() << ": " << r.Error().toStdString();
     return c;
 }
@@ -131,7 +132,7 @@ void StaffBroker::ClearRequests() { Control(QStringLiteral("/dev/requests/clear"
 
 QString StaffBroker::Made(const QString& path, const QString& json) {
     Client c = NewClient();
-    const auto r = Await(c.Api->PostJsonAsync(path, io::ParseJson(json.toUtf8())));
+    const auto r = Await(ondel::api::Raw(*c.Api).PostJsonAsync(path, io::ParseJson(json.toUtf8())));
     EXPECT_TRUE(r.Ok()) << path.toStdString() << ": " << r.ErrorBody().toStdString();
     return r.Value().Get(u"id").String();
 }

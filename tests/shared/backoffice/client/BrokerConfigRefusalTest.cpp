@@ -1,4 +1,5 @@
 #include "BackOfficeSupport.h"
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
             SCOPED_TRACE(std::string(kind) + " " + route.Method + " " + route.Path);
             const auto body = route.Body ? std::optional<JsonBody::Value>(io::ParseJson(route.Body)) : std::nullopt;
             const ApiResult<JsonElement> r =
-                Await(c.Api->SendJsonAsync(QString::fromLatin1(route.Method), QString::fromLatin1(route.Path), body));
+                Await(ondel::api::Raw(*c.Api).SendJsonAsync(QString::fromLatin1(route.Method), QString::fromLatin1(route.Path), body));
             EXPECT_EQ(r.Status(), 403);
             EXPECT_EQ(r.Error(), kind == std::string_view("readonly") ? QStringLiteral("READ_ONLY") : QStringLiteral("FORBIDDEN"));
             EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("Broker configuration")));

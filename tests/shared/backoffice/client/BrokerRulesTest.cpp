@@ -5,6 +5,7 @@
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/symbols/ImportPreview.h"
 #include "shared/backoffice/symbols/SymbolCsv.h"
+#include "support/RawWrites.h"
 
 // The broker's own rules, as the back office meets them: what the server refuses, the library is tested against.
 namespace ondel::test {
@@ -287,7 +288,7 @@ TEST_F(BrokerRulesTest, EveryFamilyRefusesAnAccountOutOfScopeInOneShape) {
     for (const auto& k : cases) {
         SCOPED_TRACE((QLatin1String(k.Method) + u' ' + k.Path).toStdString());
         const auto r = !k.Body ? Await(scoped.Api->GetJsonAsync(k.Path))
-                               : Await(scoped.Api->SendJsonAsync(QLatin1String(k.Method), k.Path, JsonBody::Value(*k.Body)));
+                               : Await(ondel::api::Raw(*scoped.Api).SendJsonAsync(QLatin1String(k.Method), k.Path, JsonBody::Value(*k.Body)));
         EXPECT_EQ(r.Status(), 403);
         const io::JsonElement body = io::ParseJson(r.ErrorBody().toUtf8());
         EXPECT_EQ(body.Names(), (QStringList{"error", "permissionLabel"})) << r.ErrorBody().toStdString();

@@ -1,4 +1,5 @@
 #include "BackOfficeSupport.h"
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(CallFrameTest, TheStaffCookieIsTheClientsAndClearSessionExpiresEveryCooki
     EXPECT_EQ(c.Api->AdminSessionCookie(), std::nullopt);
     ASSERT_TRUE(c.Api->ExportCookie(ApiClient::TradeSessionCookie));
     JsonBody::Object body{{"email", StaffBroker::Email("admin2")}, {"password", QString::fromLatin1(StaffBroker::StaffPassword)}};
-    ASSERT_TRUE(Await(c.Api->PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body))).Ok());
+    ASSERT_TRUE(Await(ondel::api::Raw(*c.Api).PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body))).Ok());
     const auto cookie = c.Api->AdminSessionCookie();
     ASSERT_TRUE(cookie);
     EXPECT_EQ(cookie->Name, ApiClient::ManageSessionCookie);
@@ -104,7 +105,7 @@ TEST_F(CallFrameTest, LocalRefusalsSendNothingAndALostWriteIsOutcomeUnknown) {
               200);
     const auto typed = Await(c.Office->ChangeOwnPasswordAsync(QStringLiteral("wrong"), QStringLiteral("whatever-long-1")));
     EXPECT_TRUE(typed.OutcomeUnknown());
-    const auto text = Await(c.Api->SendTextAsync(QStringLiteral("POST"), QStringLiteral("/api/manage/admins/stf-victim/sign-out"),
+    const auto text = Await(ondel::api::Raw(*c.Api).SendTextAsync(QStringLiteral("POST"), QStringLiteral("/api/manage/admins/stf-victim/sign-out"),
                                                  QStringLiteral("a,b"), QStringLiteral("text/csv")));
     EXPECT_FALSE(text.OutcomeUnknown());   // the fault was used up: the server answers
 }
@@ -112,7 +113,7 @@ TEST_F(CallFrameTest, LocalRefusalsSendNothingAndALostWriteIsOutcomeUnknown) {
 TEST_F(CallFrameTest, ATextUploadSentWithoutAnAnswerIsOutcomeUnknown) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/manage/settings","drop":"after"})")), 200);
-    const auto r = Await(c.Api->SendTextAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/settings"),
+    const auto r = Await(ondel::api::Raw(*c.Api).SendTextAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/settings"),
                                               QStringLiteral("{\"hedgingAllowed\":true}"), QStringLiteral("application/json")));
     EXPECT_TRUE(r.OutcomeUnknown());
     const auto log = broker->Requests();

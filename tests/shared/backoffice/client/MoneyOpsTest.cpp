@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTest>
+#include "support/RawWrites.h"
 
 
 namespace ondel::test {
@@ -588,7 +589,7 @@ TEST_F(MoneyOpsTest, ACreditRemovalLargerThanTheCreditIsRefusedAndChangesNothing
     ASSERT_DOUBLE_EQ(credit(), 50);
     EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-80"), QStringLiteral("USD"), QStringLiteral("take back"))).Status(), 400);
     const api::JsonBody::Object take{{"amount", "-80.00"}, {"note", "take back"}};
-    const auto over = Await(c.Api->PostJsonAsync(QStringLiteral("/api/manage/accounts/7311/credit"), api::JsonBody::Value(take)));
+    const auto over = Await(ondel::api::Raw(*c.Api).PostJsonAsync(QStringLiteral("/api/manage/accounts/7311/credit"), api::JsonBody::Value(take)));
     EXPECT_EQ(over.Status(), 400);
     const auto refusal = backoffice::ServerRefusal::From(over);
     ASSERT_EQ(refusal.FieldErrors.size(), 1);

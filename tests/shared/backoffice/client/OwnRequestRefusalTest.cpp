@@ -3,6 +3,7 @@
 #include "shared/backoffice/framework/SendOnce.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/money/MoneyDecisions.h"
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -14,7 +15,7 @@ using backoffice::ServerRefusal;
 class OwnRequestRefusalTest : public StaffSuite {
 protected:
     static api::ApiResult<io::JsonElement> Post(backoffice::BackOfficeClient& o, const char* path, api::JsonBody::Object body) {
-        return Await(o.Api().SendJsonAsync(QStringLiteral("POST"), QString::fromLatin1(path), api::JsonBody::Value(std::move(body))));
+        return Await(ondel::api::Raw(o.Api()).SendJsonAsync(QStringLiteral("POST"), QString::fromLatin1(path), api::JsonBody::Value(std::move(body))));
     }
 };
 

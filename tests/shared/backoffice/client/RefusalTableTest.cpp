@@ -1,4 +1,5 @@
 #include "BackOfficeSupport.h"
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(RefusalTableTest, EveryStaffKindMeetsTheOneCheckInItsOrder) {
             const QString path = QString::fromLatin1(row.R.Path);
             const ApiResult<JsonElement> r = method == u"GET"
                 ? Await(api.GetJsonAsync(path))
-                : Await(api.SendJsonAsync(method, path, row.R.Body ? std::optional<JsonBody::Value>(io::ParseJson(row.R.Body)) : std::nullopt));
+                : Await(ondel::api::Raw(api).SendJsonAsync(method, path, row.R.Body ? std::optional<JsonBody::Value>(io::ParseJson(row.R.Body)) : std::nullopt));
             const Expect& e = row.E[k];
             EXPECT_EQ(r.Status(), e.Status) << r.ErrorBody().toStdString();
             if (*e.Code) {

@@ -1,4 +1,5 @@
 #include "BackOfficeSupport.h"
+#include "support/RawWrites.h"
 
 namespace ondel::test {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(SymbolOpsTest, ASymbolReadWithoutExtendedFieldsIsNeverSavedWithThem) {
     ASSERT_NE(plain, nullptr);
     // The server refuses extended keys for this symbol, as a server without them would.
     JsonBody::Object extended{{"symbolId", "audusd"}, {"tickSize", "0.00001"}};
-    const auto refused = Await(c.Api->SendJsonAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/symbols"), JsonBody::Value(extended)));
+    const auto refused = Await(ondel::api::Raw(*c.Api).SendJsonAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/symbols"), JsonBody::Value(extended)));
     EXPECT_EQ(refused.Status(), 400);
     EXPECT_TRUE(refused.ErrorBody().contains(QStringLiteral("tickSize")));
     BrokerSymbol withValues = *plain;

@@ -73,7 +73,7 @@ TEST_F(MoneyChangeMatrixTest, EveryMoneyRowUnderEveryFaultIsToldAsItHappened) {
     booking(api::Change::StaffFunds, buttons[4]);
     for (const MoneyButton& b : {buttons[5], buttons[6]}) {
         const bool review = b.Is == MoneyButton::Kind::Review;
-        drivers.push_back({review ? api::Change::BalanceAdjustmentReview : api::Change::FundsDecision, b.SendMethod(),
+        drivers.push_back({review ? api::Change::BalanceAdjustmentApprove : api::Change::FundsDecision, b.SendMethod(),
                            [b, review, &other, &amount](int round) {
                                // A review's adjustment is large enough to wait for a second staff member.
                                if (review)
@@ -92,21 +92,50 @@ TEST_F(MoneyChangeMatrixTest, EveryMoneyRowUnderEveryFaultIsToldAsItHappened) {
                 return r.Status;
         return QString();
     };
-    drivers.push_back({api::Change::ActionRequestReview, "POST",
-                       [&other](int) {
-                           api::JsonBody::Object body{{"accountId", "5001"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
-                           const auto opened = Await(other.Office->OpenPositionForAccountAsync(body));
-                           const QString deal = opened.Value().Get(u"position").Get(u"id").String();
-                           EXPECT_TRUE(Await(other.Office->AdminClosePositionAsync(deal, std::nullopt)).Ok());
-                           const auto asked = Await(other.Office->DeleteDealAsync(deal, QStringLiteral("matrix")));
-                           EXPECT_TRUE(asked.Ok() && asked.Value().Pending);
-                           return asked.Value().RequestId;
+    // Approved or rejected: each action has its own row.
+    for (const bool approve : {true, false}) {
+        drivers.push_back({approve ? api::Change::ActionRequestApprove : api::Change::ActionRequestReject, "POST",
+                           [&other](int) {
+                               api::JsonBody::Object body{{"accountId", "5001"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+                               const auto opened = Await(other.Office->OpenPositionForAccountAsync(body));
+                               const QString deal = opened.Value().Get(u"position").Get(u"id").String();
+                               EXPECT_TRUE(Await(other.Office->AdminClosePositionAsync(deal, std::nullopt)).Ok());
+                               const auto asked = Await(other.Office->DeleteDealAsync(deal, QStringLiteral("matrix")));
+                               EXPECT_TRUE(asked.Ok() && asked.Value().Pending);
+                               return asked.Value().RequestId;
+                           },
+                           [approve](const QString& id) {
+                               return QStringLiteral("/api/manage/position-action-requests/") + id + (approve ? QStringLiteral("/approve") : QStringLiteral("/reject"));
+                           },
+                           [](const QString&) { return QStringLiteral("/api/manage/position-action-requests"); },
+                           [&c, approve](MoneyOnce& once, const QString& id) {
+                               return MoneyDecisions::ReviewPositionActionAsync(*c.Office, once, id, approve, "ok");
+                           },
+                           [] { return core::ExactDecimal(); },
+                           [&actionStatus, approve](const QString& id, const core::ExactDecimal&) {
+                               return actionStatus(id) == QLatin1String(approve ? "APPROVED" : "REJECTED") ? 1 : 0;
+                           }});
+    }
+
+    // A held adjustment rejected: nothing moves, the request ends REJECTED.
+    const auto adjustmentStatus = [&c](const QString& id) {
+        const auto list = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(true));
+        for (const auto& r : list.Value())
+            if (r.Id == id)
+                return r.Status;
+        return QString();
+    };
+    const MoneyButton& review = buttons[6];
+    drivers.push_back({api::Change::BalanceAdjustmentReject, "POST",
+                       [review, &other, &amount](int round) {
+                           amount = QStringLiteral("%1.25").arg(600 + round % 300);
+                           return review.Open(*broker, *other.Office, amount, QStringLiteral("matrix %1").arg(round));
                        },
-                       [](const QString& id) { return QStringLiteral("/api/manage/position-action-requests/") + id + QStringLiteral("/approve"); },
-                       [](const QString&) { return QStringLiteral("/api/manage/position-action-requests"); },
-                       [&c](MoneyOnce& once, const QString& id) { return MoneyDecisions::ReviewPositionActionAsync(*c.Office, once, id, true, "ok"); },
-                       [] { return core::ExactDecimal(); },
-                       [&actionStatus](const QString& id, const core::ExactDecimal&) { return actionStatus(id) == u"APPROVED" ? 1 : 0; }});
+                       [](const QString& id) { return QStringLiteral("/api/manage/balance-adjustment-requests/") + id + QStringLiteral("/reject"); },
+                       [review](const QString&) { return review.CheckPath(); },
+                       [&c](MoneyOnce& once, const QString& id) { return MoneyDecisions::ReviewAsync(*c.Office, once, id, false, "matrix"); },
+                       [review, &c] { return review.Moved(*c.Office); },
+                       [&adjustmentStatus](const QString& id, const core::ExactDecimal&) { return adjustmentStatus(id) == u"REJECTED" ? 1 : 0; }});
 
     // A partner's payout, asked for by one staff member and reviewed by another: what it pays the partner's account.
     drivers.push_back({api::Change::CrmIbPayoutRequests, "PATCH",

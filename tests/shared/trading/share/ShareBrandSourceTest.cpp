@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "support/RawWrites.h"
 
 using namespace ondel;
 using trading::ShareBrandSource;
@@ -49,7 +50,7 @@ protected:
 
     static QString Host() { return QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()); }
     void Control(const QString& path, const QByteArray& json) {
-        const auto r = QCoro::waitFor(api.PostJsonAsync(path, io::ParseJson(json)));
+        const auto r = QCoro::waitFor(ondel::api::Raw(api).PostJsonAsync(path, io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path.toStdString();
     }
     int Sent(const QString& line) {

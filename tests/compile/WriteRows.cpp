@@ -1,0 +1,25 @@
+// Built only by the write-row checks of tests/CMakeLists.txt, once for each ONDEL_WRITE_* below: a write that names
+// its row compiles, and a write given by a method and a path does not, through either client.
+#include "shared/api/ApiClient.h"
+#include "shared/backoffice/client/BackOfficeClient.h"
+
+namespace ondel {
+
+QCoro::Task<api::ApiResult<io::JsonElement>> WriteOnce(api::ApiClient& api, backoffice::BackOfficeClient& office) {
+#if defined(ONDEL_WRITE_WITH_ROW)
+    const auto saved = co_await office.Send({api::Change::SettingsUpdate}, std::nullopt, {});
+    if (!saved.Ok())
+        co_return saved;
+    co_return co_await api.SendJsonAsync({api::Change::AlertDelete, QStringLiteral("a-1")}, std::nullopt);
+#elif defined(ONDEL_WRITE_METHOD_PATH)
+    co_return co_await api.SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/a-1"), std::nullopt);
+#elif defined(ONDEL_WRITE_RAW)
+    co_return co_await api.SendRawAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/a-1"), std::nullopt, {});
+#elif defined(ONDEL_WRITE_OFFICE_PATH)
+    co_return co_await office.Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/settings"), std::nullopt, {});
+#else
+#error "one ONDEL_WRITE_* must be defined"
+#endif
+}
+
+}  // namespace ondel

@@ -521,8 +521,6 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
     const api::PositionInfo p = *held;
     if (!OrderSend::IsPathSafeId(p.ClosePendingOrderId))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
-    if (auto earlier = co_await SettleEarlierCancelAsync(p.ClosePendingOrderId, true))
-        co_return *earlier;
     const auto r = co_await _s.Api->CancelOrderAsync(p.ClosePendingOrderId, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
@@ -545,7 +543,6 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
         const QString why = read.Positions ? QStringLiteral(" · no response · the close still waits, check Positions")
                                            : OrderSend::UnreadBookLine;
         _service.Journal().Journal(QStringLiteral("Withdraw close · ") + shortText + why, QStringLiteral("order"));
-        _s.UnsettledCancels.insert(p.ClosePendingOrderId, {QStringLiteral("close request of ") + shortText});
         co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
     }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText

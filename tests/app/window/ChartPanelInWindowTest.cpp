@@ -942,6 +942,7 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         QList<std::pair<QString, int>> sends;   // requests taken once the stall is over, by method and path start
         Told told;
         QString what;                           // what a press that sent nothing names, when the line names it so
+        bool cards = false;                     // the cards are on: the first press's card is accepted, the second asks none
     };
     const QString buyAtMarket = QStringLiteral("BUY ") + symbol + QStringLiteral(" AT MARKET");
     const QString orders = QStringLiteral("POST /api/trade/orders");
@@ -959,8 +960,12 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
          QStringLiteral("DELETE /api/trade/orders/"),
          {{QStringLiteral("DELETE /api/trade/orders/"), 1}, {QStringLiteral("PATCH /api/trade/orders/"), 0}}, Told::NotSent,
          QStringLiteral("MOVE ORDER")},
+        {"a pending order's cancel with its card, pressed again", pendingOrder, cancelChip, 200, cancelChip,
+         QStringLiteral("DELETE /api/trade/orders/"), {{QStringLiteral("DELETE /api/trade/orders/"), 1}}, Told::NotSent,
+         QStringLiteral("CANCEL ORDER"), true},
         {"a position's close in the dock, then its tag's cross", openPosition, closeChip, 0, tagCross,
-         QStringLiteral("POST /api/trade/positions/"), {{QStringLiteral("POST /api/trade/positions/"), 1}}, Told::NotSent, {}},
+         QStringLiteral("POST /api/trade/positions/"), {{QStringLiteral("POST /api/trade/positions/"), 1}}, Told::NotSent,
+         QStringLiteral("CLOSE POSITION")},
     };
     for (const PressRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -982,13 +987,17 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         Control("/dev/streams/stall", R"({"stream":"events","on":true})");
         QElapsedTimer apart;
         apart.start();
+        settings.ConfirmTicketOrders = row.cards;
         row.first(target);
+        if (row.cards)
+            ASSERT_TRUE(window->Host().AcceptPendingConfirm());
         QTest::qWait(std::max<int>(0, row.apartMs - int(apart.elapsed())));
         row.second(target);
         QCoreApplication::processEvents();
         const QString line = Vm().ActionResult();
         switch (row.told) {
         case Told::NotSent:
+            EXPECT_FALSE(window->Host().ConfirmOpen()) << "a card asked for a press that cannot send";
             EXPECT_TRUE(line.startsWith(QStringLiteral("FAILED · ")) && line.endsWith(app::ChartHost::StillSendingText)) << line.toStdString();
             if (!row.what.isEmpty())
                 EXPECT_EQ(line, QStringLiteral("FAILED · ") + row.what + QStringLiteral(": ") + app::ChartHost::StillSendingText);
@@ -1007,6 +1016,7 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
             EXPECT_EQ(logged(notSent), notSentBefore);
             break;
         }
+        settings.ConfirmTicketOrders = false;
         Control("/dev/streams/stall", R"({"stream":"events","on":false})");
         // Once the late answers are in, what reached the server.
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().BusyKeys().isEmpty() && Vm().ActionResult() != app::ChartHost::SendingText; }, 10000))

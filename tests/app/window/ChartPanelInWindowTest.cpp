@@ -23,6 +23,7 @@
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
 #include "app/viewmodels/DockViewModel.h"
+#include "shared_ui/overlays/OverlayHost.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/quotes/FxMoney.h"
 #include "shared/trading/ticket/PreTradeGate.h"
@@ -917,7 +918,11 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
     const PressOf hotkeyBuy = [&](const QString&) { hotkey(); };
     const PressOf cancelChip = [&](const QString& id) { click(inRow(QStringLiteral("PendingRow_") + id, QStringLiteral("ChipCANCEL"))); };
     const PressOf closeChip = [&](const QString& id) { click(inRow(QStringLiteral("PositionRow_") + id, QStringLiteral("ChipCLOSE"))); };
-    const PressOf dragOrder = [&](const QString& id) { DragLine(Order(id)->Price, 20); };
+    const PressOf dragOrder = [&](const QString& id) {
+        const api::OrderInfo* order = Order(id);
+        ASSERT_TRUE(order) << "the order left the book before its line was dragged";
+        DragLine(order->Price, 20);
+    };
     const PressOf tagCross = [&](const QString& id) {
         // The cross shows on the selected position's tag: a click on the tag selects it.
         const auto tag = positionTag(id, false);
@@ -989,8 +994,12 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         apart.start();
         settings.ConfirmTicketOrders = row.cards;
         row.first(target);
-        if (row.cards)
+        if (row.cards) {
+            // The second press comes after the card is accepted and gone.
             ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::OverlayHost::For(window->Window())->HasModal(); }, 2000));
+            apart.restart();
+        }
         QTest::qWait(std::max<int>(0, row.apartMs - int(apart.elapsed())));
         row.second(target);
         QCoreApplication::processEvents();

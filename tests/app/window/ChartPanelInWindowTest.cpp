@@ -852,11 +852,18 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
             n += row.Message.contains(text);
         return n;
     };
-    const auto click = [&](QQuickItem* item) {
+    // A row's chip may be rebuilt while the window lays out (its order's row changes meanwhile): it is found again.
+    const auto clickFound = [&](const std::function<QQuickItem*()>& find) {
+        QPointer<QQuickItem> item;
+        for (int tries = 0; tries < 3 && !item; ++tries) {
+            item = find();
+            WaitForLayout(window->Window());
+        }
         ASSERT_TRUE(item && item->isVisible());
-        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(item));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         QCoreApplication::processEvents();
     };
+    const auto click = [&](QQuickItem* item) { clickFound([item] { return item; }); };
     const auto inRow = [&](const QString& row, const QString& chip) {
         QQuickItem* item = nullptr;
         (void)QTest::qWaitFor([&] { return (item = FindIn(FindIn(window->Window()->contentItem(), row), chip)) != nullptr; }, 5000);
@@ -916,8 +923,12 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
     const PressOf ticketBuy = [&](const QString&) { click(Item(QStringLiteral("BuyButton"))); };
     const PressOf stripBuy = [&](const QString&) { click(Item(QStringLiteral("OcBuy"))); };
     const PressOf hotkeyBuy = [&](const QString&) { hotkey(); };
-    const PressOf cancelChip = [&](const QString& id) { click(inRow(QStringLiteral("PendingRow_") + id, QStringLiteral("ChipCANCEL"))); };
-    const PressOf closeChip = [&](const QString& id) { click(inRow(QStringLiteral("PositionRow_") + id, QStringLiteral("ChipCLOSE"))); };
+    const PressOf cancelChip = [&](const QString& id) {
+        clickFound([&] { return inRow(QStringLiteral("PendingRow_") + id, QStringLiteral("ChipCANCEL")); });
+    };
+    const PressOf closeChip = [&](const QString& id) {
+        clickFound([&] { return inRow(QStringLiteral("PositionRow_") + id, QStringLiteral("ChipCLOSE")); });
+    };
     const PressOf dragOrder = [&](const QString& id) {
         const api::OrderInfo* order = Order(id);
         ASSERT_TRUE(order) << "the order left the book before its line was dragged";

@@ -263,6 +263,52 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveByStatusAsync(QString id, QString
     co_return TradeOutcome{ended, false};
 }
 
+QCoro::Task<std::optional<TradeOutcome>> OrderChanges::SettleEarlierCancelAsync(QString id, bool cancelling) {
+    const std::weak_ptr<int> life = _life;
+    const auto held = _s.UnsettledCancels.constFind(id);
+    if (held == _s.UnsettledCancels.constEnd())
+        co_return std::nullopt;
+    const QString what = held->What;
+    _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel unknown · checking the order before sending again"),
+                               QStringLiteral("order"));
+    const quint32 reads = _s.AllOrdersReads;
+    co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+    if (_s.AllOrdersReads == reads) {
+        _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel still unknown · nothing sent, check Orders"),
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText + QStringLiteral(" · earlier cancel of ") + what + QStringLiteral(" still unknown"),
+                               false};
+    }
+    // Read: whatever it shows settles the earlier cancel, and the next press may send.
+    _s.UnsettledCancels.remove(id);
+    const QString status = _s.OrderStatusById.value(id).toUpper();
+    const QString nothingSent = QStringLiteral(" · nothing new sent");
+    if (status == u"PENDING" || status == u"REQUOTED" || status == u"QUEUED") {
+        _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel not carried out"), QStringLiteral("order"));
+        co_return TradeOutcome{QStringLiteral("Earlier cancel of ") + what + QStringLiteral(" not carried out") + nothingSent
+                                   + QStringLiteral(", press again to send"),
+                               false};
+    }
+    if (status.isEmpty()) {
+        _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · order not found on the server"), QStringLiteral("order"));
+        co_return TradeOutcome{QStringLiteral("Earlier cancel of ") + what + QStringLiteral(": order not found on the server") + nothingSent
+                                   + QStringLiteral(", press again to send"),
+                               false};
+    }
+    if (status == u"CANCELLED" || status == u"CANCELED") {
+        _service.Journal().Journal(QStringLiteral("Cancelled ") + what + QStringLiteral(" · earlier cancel confirmed"), QStringLiteral("order"));
+        co_return TradeOutcome{QStringLiteral("order is no longer pending · cancelled by the earlier cancel") + nothingSent, cancelling};
+    }
+    // Ended otherwise meanwhile: filled, expired, rejected.
+    const QString ended = status.toLower();
+    _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel not carried out · order ") + ended,
+                               QStringLiteral("order"));
+    co_return TradeOutcome{QStringLiteral("order is no longer pending · ") + ended + nothingSent, false};
+}
+
 std::optional<QString> OrderChanges::CheckLegChange(const QString& id, bool isSl, std::optional<double> price) {
     const api::PositionInfo* p = FindPosition(id);
     if (!p)
@@ -374,6 +420,8 @@ QString OrderChanges::DescribeCancel(const QString& id) {
 QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std::optional<double> newEntry, SlTpChange sl,
                                                                 SlTpChange tp, std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
+    if (auto earlier = co_await SettleEarlierCancelAsync(id, false))
+        co_return *earlier;
     const api::OrderInfo* held = FindOrder(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("order is no longer pending"), false};
@@ -435,6 +483,8 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     const std::weak_ptr<int> life = _life;
     if (!OrderSend::IsPathSafeId(id))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    if (auto earlier = co_await SettleEarlierCancelAsync(id, true))
+        co_return *earlier;
     const api::OrderInfo* o = FindOrder(id);
     const QString what = o ? OrderWhat(*o) + QStringLiteral(" @ ") + core::PriceRounding::Format(o->Price, o->Digits)
                            : QStringLiteral("order");
@@ -444,8 +494,13 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     // Also an order the book does not hold yet (placed elsewhere a moment before): only its status settles it.
     if (OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel)) {
         const QStringList cancelled{QStringLiteral("CANCELLED"), QStringLiteral("CANCELED")};
-        co_return co_await ResolveByStatusAsync(id, what, QStringLiteral("Cancelled ") + what, QStringLiteral("order cancelled"),
-                                                QStringLiteral("PENDING"), cancelled);
+        const TradeOutcome told = co_await ResolveByStatusAsync(id, what, QStringLiteral("Cancelled ") + what,
+                                                                QStringLiteral("order cancelled"), QStringLiteral("PENDING"), cancelled);
+        // Not known either way: a cancel pressed again would be refused if this one went through, so the next
+        // cancel or change of the order reads first.
+        if (!life.expired() && told == TradeOutcome{OrderSend::TradeTimeoutText, false})
+            _s.UnsettledCancels.insert(id, {what});
+        co_return told;
     }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),

@@ -89,6 +89,9 @@ private:
     // order, done when it is one of `done`, unknown while it is `waiting` or the order is not there at all.
     QCoro::Task<TradeOutcome> ResolveByStatusAsync(QString id, QString what, QString doneLine, QString okMessage, QString waiting,
                                                    QStringList done);
+    // A cancel or change of an order whose earlier cancel was told "No response": every order's status is read
+    // first and nothing is sent; none when no cancel of that order is held.
+    QCoro::Task<std::optional<TradeOutcome>> SettleEarlierCancelAsync(QString id, bool cancelling);
     // Modify-all rows whose answer said nothing, told from the positions read again: set when a position holds the
     // asked levels; not known when it does not or the read could not be read.
     QCoro::Task<QList<api::BulkModifyRow>> BulkRowsFromBookAsync(QString symbol, QList<api::PositionInfo> sent,

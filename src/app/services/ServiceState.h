@@ -248,6 +248,12 @@ struct ServiceState {
     QString HoldsFile;
     bool HoldsUnreadable = false;                    // the file could not be read: the next press reads the books first
     QSet<QString> HoldsLoaded;                       // the files this window read before, for the words of a settle
+    // Cancels told "No response" that no read has settled yet, by the order's id: the next cancel or change of that
+    // order reads every order's status first and sends nothing. Kept in memory: an order id names one account's order.
+    struct UnsettledCancel {
+        QString What;   // the order as the cancel's journal line named it
+    };
+    QHash<QString, UnsettledCancel> UnsettledCancels;
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {
         int Seq = 0;

@@ -91,10 +91,17 @@ std::optional<QString> ChartHost::ResultLine(const ActionOutcome& outcome) {
     return QStringLiteral("FAILED · ") + outcome.Text;
 }
 
-QCoro::Task<std::optional<ActionOutcome>> ChartHost::RunAction(Action action, QString origin, bool quiet) {
+void ChartHost::TellNotSent(const QString& what, const QString& why) {
+    Report(false, QStringLiteral("FAILED · ") + (what.isEmpty() ? why : what + QStringLiteral(": ") + why));
+    emit ActionFailed((what.isEmpty() ? QStringLiteral("Press") : what) + QStringLiteral(" not sent: ") + why);
+}
+
+QCoro::Task<std::optional<ActionOutcome>> ChartHost::RunAction(Action action, QString origin, bool quiet, QString what) {
     if (!origin.isEmpty()) {
-        if (_busy.contains(origin))
+        if (_busy.contains(origin)) {
+            TellNotSent(what, StillSendingText);
             co_return std::nullopt;
+        }
         _busy.insert(origin);
         emit BusyChanged();
     }
@@ -154,6 +161,13 @@ bool ChartHost::AcceptPendingConfirm() {
 }
 
 void ChartHost::Confirm(ConfirmRequest request) {
+    // Nothing is asked for an origin still in flight: its press would send nothing.
+    if (!request.Origin.isEmpty() && _busy.contains(request.Origin)) {
+        TellNotSent(request.Title, StillSendingText);
+        if (request.Cancel)
+            request.Cancel();
+        return;
+    }
     if (_confirm) {
         // Replacing a card counts as cancelling it.
         auto old = _confirm;
@@ -163,7 +177,7 @@ void ChartHost::Confirm(ConfirmRequest request) {
     }
     const bool ask = request.Ask && !(!request.SkipKey.isEmpty() && _skipped.contains(request.SkipKey));
     auto run = [this, request] {
-        auto task = RunAction(request.Run, request.Origin, request.Quiet);
+        auto task = RunAction(request.Run, request.Origin, request.Quiet, request.Title);
         // An action whose origin is still in flight does not run: what waited for its answer (a dragged line) goes
         // back as after a cancel.
         QCoro::connect(std::move(task), this, [cancel = request.Cancel](const std::optional<ActionOutcome>& outcome) {

@@ -47,6 +47,8 @@ public:
     static inline const QString OutcomeUnknown = QStringLiteral("outcome unknown, check Positions");
     static inline const QString NotConfirmed =
         QStringLiteral("FAILED · the confirmation could not be shown, nothing was sent");
+    // A press whose origin is still in flight: the earlier request of that origin is still on its way.
+    static inline const QString StillSendingText = QStringLiteral("the earlier press is still being sent · nothing new sent");
 
     ChartHost(ChartPanelViewModel& panel, QQuickWindow* window, QObject* parent = nullptr);
     ~ChartHost() override;
@@ -60,8 +62,11 @@ public:
     // The action line's folder link: the folder in the desktop's file browser; false when there is none.
     bool OpenActionFolder();
 
-    // None when the origin is already in flight; else the action's outcome, also shown on the action line.
-    QCoro::Task<std::optional<ActionOutcome>> RunAction(Action action, QString origin = {}, bool quiet = false);
+    // None when the origin is already in flight (said on the action line and in the journal, naming `what`); else
+    // the action's outcome, also shown on the action line.
+    QCoro::Task<std::optional<ActionOutcome>> RunAction(Action action, QString origin = {}, bool quiet = false, QString what = {});
+    // A press that sends nothing says why: on the action line, and in the journal as "<what> not sent: <why>".
+    void TellNotSent(const QString& what, const QString& why);
     const QSet<QString>& BusyKeys() const { return _busy; }
     bool IsBusy(const QString& origin) const { return _busy.contains(origin); }
 
@@ -78,7 +83,7 @@ public:
     };
     // Asks (unless told not to, or the skip key was ticked before), then runs the action through RunAction.
     // A card still open is closed first as cancelled; a card that cannot be shown cancels and sends nothing, and so
-    // does an action whose origin is still in flight when it would run.
+    // does an action whose origin is still in flight when asked or when it would run (which says so).
     void Confirm(ConfirmRequest request);
     bool ConfirmOpen() const;
     // Accepts the card that is showing; false when none is.

@@ -133,9 +133,11 @@ QCoro::Task<ActionOutcome> WindowActions::PlaceAsync(PreparedOrder order, QStrin
 
 bool WindowActions::SubmitTicket(const QString& side) {
     const QString origin = OriginTicket(side);
-    if (_host.IsBusy(origin))
-        return false;
     OrderTicketViewModel& ticket = *_vm.Ticket();
+    if (_host.IsBusy(origin)) {
+        _host.TellNotSent(side + u' ' + ticket.Symbol(), ChartHost::StillSendingText);
+        return false;
+    }
     const auto order = ticket.PrepareOrder(side, false, false);
     if (!order) {
         RefusePreparation();
@@ -150,16 +152,22 @@ bool WindowActions::SubmitTicket(const QString& side) {
 }
 
 bool WindowActions::SubmitOneClick(const QString& side) {
-    // The ticket's own origin: a second press while the first order is in flight sends nothing. Nor does one
-    // within the platform's double-click interval of the press that sent, however fast that order came back:
-    // a double click is one order.
-    const QString origin = OriginTicket(side);
-    if (_host.IsBusy(origin))
-        return false;
-    const auto last = _oneClickSent.constFind(side);
-    if (last != _oneClickSent.cend() && !last->hasExpired(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
-        return false;
+    // A press within the platform's double-click interval of the press that sent is that press, however fast its
+    // order came back: a double click is one order. The line stays the order's; the journal notes the press.
     OrderTicketViewModel& ticket = *_vm.Ticket();
+    const QString what = side + u' ' + ticket.Symbol() + QStringLiteral(" AT MARKET");
+    const auto last = _oneClickSent.constFind(side);
+    if (last != _oneClickSent.cend() && !last->hasExpired(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+        _service.Journal().Journal(what + QStringLiteral(" · second press of a double click · nothing more sent"),
+                                   QStringLiteral("order"));
+        return false;
+    }
+    // The ticket's own origin: a later press while an order of that side is in flight sends nothing, and says so.
+    const QString origin = OriginTicket(side);
+    if (_host.IsBusy(origin)) {
+        _host.TellNotSent(what, ChartHost::StillSendingText);
+        return false;
+    }
     const auto order = ticket.PrepareOrder(side, true, false);
     if (!order) {
         RefusePreparation();
@@ -248,9 +256,10 @@ QString WindowActions::PlacePositionTool(const charting::ChartDrawing& drawing) 
     OrderTicketViewModel& ticket = *_vm.Ticket();
     const auto values = ToolValues(drawing, ticket);
     const QString side = values && !values->IsBuy ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    const bool busy = _host.IsBusy(OriginTicket(side));
     if (SubmitTicket(side))
         return side + u' ' + ticket.OrderType() + QStringLiteral(" placed from the tool");
-    return ticket.Error();
+    return busy ? ChartHost::StillSendingText : ticket.Error();
 }
 
 void WindowActions::NewOrderAtPriceRequested(const std::optional<QString>& side, const std::optional<QString>& type,

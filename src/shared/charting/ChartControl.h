@@ -361,7 +361,6 @@ public:
     void SetMagnet(bool on) { _editor.SetMagnet(on); }
     void SetCtrlHeld(bool on) { _editor.SetCtrlHeld(on); }
     bool MagnetOn() const { return _editor.MagnetOn(); }
-    bool Shift() const { return _editor.Shift(); }
     const QList<DrawingPoint>& Pending() const { return _editor.Pending(); }
     std::optional<ChartDrawing> PreviewDrawing() const { return _editor.PreviewDrawing(); }
     void Mutate(const std::function<void(DrawingList&)>& change) { _editor.Mutate(change); }

@@ -37,7 +37,6 @@ public:
     bool CtrlHeld() const { return _ctrlHeld; }
     void SetCtrlHeld(bool on);
     bool MagnetOn() const { return _magnet || _ctrlHeld; }
-    bool Shift() const { return _shift; }
     // The modifier keys of a pointer event.
     void SetModifiers(Qt::KeyboardModifiers modifiers);
     const QList<DrawingPoint>& Pending() const { return _pending; }

@@ -20,6 +20,17 @@ protected:
         return State().LastFilledPositionId;
     }
     QString ServerStatus(const QString& orderId) { return ServerOrder(orderId).value_or(ondel::api::OrderInfo{}).Status; }
+    // Every read of every order fails until /dev/reset.
+    void OrdersUnread() { Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503,"count":0})")); }
+    // How many requests the dev server took of this method and path ("DELETE /api/trade/orders/7").
+    int Requests(const QString& line) {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& taken : r.Value()["requests"].Items())
+            n += taken.String() == line;
+        return n;
+    }
 };
 
 const TradeOutcome Unknown{QStringLiteral("No response - check your positions"), false};
@@ -127,6 +138,76 @@ TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
     ASSERT_TRUE(Drive(other.FillTriggeredOrderAsync(filled, QStringLiteral("1.08200"))).Ok());
     Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{}})").arg(filled));
     EXPECT_EQ(Drive(Changes().CancelOrderAsync(filled)), TradeOutcome("order filled", false));
+}
+
+// A cancel told "No response" (its answer lost, every order's read failing too) is held by the order: the next
+// cancel or change of that order reads every order first, sends nothing and tells what became of it; only a press
+// after that sends.
+TEST_F(TradeSettleTest, ACancelPressedAgainAfterNoResponseReadsFirstAndSendsNothing) {
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    const QString nothingSent = QStringLiteral(" · nothing new sent");
+    struct Case {
+        const char* name;
+        bool acted;        // the lost cancel went through
+        bool fillFirst;    // the order fills elsewhere before the next press
+        bool cancelAgain;  // the next press is a cancel, else a change of the entry
+        QString told;      // what the next press is told: its start when it names the order
+        bool ok;
+        QString status;    // the order's status after it
+    };
+    const QList<Case> cases{
+        {"cancelled, cancelled again", true, false, true,
+         QStringLiteral("order is no longer pending · cancelled by the earlier cancel") + nothingSent, true, "CANCELLED"},
+        {"cancelled, changed", true, false, false,
+         QStringLiteral("order is no longer pending · cancelled by the earlier cancel") + nothingSent, false, "CANCELLED"},
+        {"not carried out, cancelled again", false, false, true, QStringLiteral("Earlier cancel of "), false, "PENDING"},
+        {"filled meanwhile, changed", false, true, false, QStringLiteral("order is no longer pending · filled") + nothingSent, false,
+         "FILLED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = PlaceLimit(1.08200);
+        ASSERT_FALSE(id.isEmpty());
+        const QString deletes = QStringLiteral("DELETE /api/trade/orders/") + id, patches = QStringLiteral("PATCH /api/trade/orders/") + id;
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","drop":"%2"})").arg(id, c.acted ? "after" : "before"));
+        OrdersUnread();
+        EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), Unknown);
+        Control("/dev/reset", "{}");
+        ASSERT_EQ(ServerStatus(id), c.acted ? "CANCELLED" : "PENDING");
+        if (c.fillFirst)
+            ASSERT_TRUE(Drive(other.FillTriggeredOrderAsync(id, QStringLiteral("1.08200"))).Ok());
+        const int sentBefore = Requests(deletes) + Requests(patches);
+
+        const TradeOutcome next = c.cancelAgain ? Drive(Changes().CancelOrderAsync(id))
+                                                : Drive(Changes().ModifyPendingOrderAsync(id, 1.08100, SlTpChange::Keep, SlTpChange::Keep));
+        EXPECT_TRUE(next.first.startsWith(c.told)) << next.first.toStdString();
+        EXPECT_EQ(next.second, c.ok) << next.first.toStdString();
+        EXPECT_EQ(Requests(deletes) + Requests(patches), sentBefore) << "a press after No response sent again";
+        EXPECT_EQ(ServerStatus(id), c.status);
+        if (c.told.startsWith(u"Earlier")) {
+            EXPECT_TRUE(next.first.contains(QStringLiteral("BUY LIMIT 0.01 EURUSD @ 1.08200 not carried out")
+                                            + nothingSent + QStringLiteral(", press again to send")))
+                << next.first.toStdString();
+            // Settled: the press after it sends.
+            EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
+            EXPECT_EQ(ServerStatus(id), "CANCELLED");
+        }
+    }
+
+    // While the orders cannot be read the cancel stays held, each press sending nothing, until a read settles it.
+    const QString id = PlaceLimit(1.08200);
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","drop":"after"})").arg(id));
+    OrdersUnread();
+    EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), Unknown);
+    const TradeOutcome unread = Drive(Changes().CancelOrderAsync(id));
+    EXPECT_TRUE(unread.first.startsWith(Unknown.first + QStringLiteral(" · earlier cancel of "))) << unread.first.toStdString();
+    EXPECT_FALSE(unread.second);
+    Control("/dev/reset", "{}");
+    EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)),
+              TradeOutcome(QStringLiteral("order is no longer pending · cancelled by the earlier cancel") + nothingSent, true));
+    EXPECT_EQ(Requests(QStringLiteral("DELETE /api/trade/orders/") + id), 1);
 }
 
 // Pressed again after "No response": the earlier order is settled by a read first, and the trader told what became

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QGuiApplication>
 #include <QStyleHints>
 
 namespace ondel::test {
@@ -159,6 +160,26 @@ TEST_F(ChartDialogsInWindowTest, SendToTicketFillsTheTicketFromThePositionTool) 
     Settle(300);
     EXPECT_EQ(state.Positions.size() + state.Orders.size(), before + 1);
     EXPECT_FALSE(window->Host().ConfirmOpen());
+
+    // Pressed again while its order is still on its way (the server answers late): no card, and the line says why.
+    {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.PostJsonAsync(
+            QStringLiteral("/dev/fault"), io::ParseJson(R"({"path":"/api/trade/orders","method":"POST","delayMs":1500})")));
+        ASSERT_EQ(r.Status(), 200);
+    }
+    Settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    Press(QStringLiteral("StylePlaceOrder"));
+    ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+    Settle(300);
+    Press(QStringLiteral("StylePlaceOrder"));
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+    EXPECT_EQ(window->ChartPanel().ActionResult(),
+              QStringLiteral("FAILED · BUY ") + ticket->Symbol() + QStringLiteral(": ") + app::ChartHost::StillSendingText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().BusyKeys().isEmpty(); }, 5000));
+    Settle(300);
+    EXPECT_EQ(state.Positions.size() + state.Orders.size(), before + 2);
 
     ticket->SetSymbol(QStringLiteral("USDJPY"));
     Press(QStringLiteral("StyleSendToTicket"));

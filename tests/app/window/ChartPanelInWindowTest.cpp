@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/OrderSend.h"
 #include "app/viewmodels/PositionRowViewModel.h"
@@ -20,6 +21,9 @@
 #include "app/viewmodels/OrderCards.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
+#include "app/window/WindowKeys.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "shared_ui/overlays/OverlayHost.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/quotes/FxMoney.h"
 #include "shared/trading/ticket/PreTradeGate.h"
@@ -38,6 +42,9 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <cmath>
 #include "support/RawWrites.h"
@@ -808,6 +815,240 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     Press(QStringLiteral("OneClickHandle"));
     EXPECT_TRUE(Vm().OneClickPanelShown());
     EXPECT_TRUE(SavedSettings().ShowOneClickPanel);
+}
+
+// Every press of a trade either sends or says why not, with the server holding the first press's request back (its
+// answer comes 3 s late) and the second press made as a person makes it: 200 ms later, past the double-click interval,
+// or as the second half of a double click, which is the first press and sends nothing more.
+TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) {
+    // 180 ms: a press 200 ms after the last is a press of its own, one 40 or 150 ms after is a double click.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(180);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+    {
+        settings::TerminalSettings s = Settings();
+        s.BuyHotkey = QStringLiteral("Ctrl+Shift+B");
+        s.SellHotkey.clear();
+        s.Save();
+        io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(2));
+    }
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->OneClickCanBuy() && Panel()->BuyEnabled() && ticket->CanBuy(); }, 10000));
+    auto& settings = window->Market().State().Settings;
+    settings.ConfirmTicketOrders = false;
+    settings.ConfirmSlTpDrag = false;
+    Press(QStringLiteral("OcToggle"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Vm().OneClick(); }, 5000));
+    window->Keys().StmToggleRequested();
+    ASSERT_TRUE(window->Vm().StmEnabled());
+    const QString symbol = ticket->Symbol();
+    const QString notSent = QStringLiteral(" not sent: ") + app::ChartHost::StillSendingText;
+    const auto logged = [&](const QString& text) {
+        int n = 0;
+        for (const auto& row : window->Vm().Dock()->Log().Items())
+            n += row.Message.contains(text);
+        return n;
+    };
+    // A row's chip may be rebuilt while the window lays out (its order's row changes meanwhile): it is found again.
+    const auto clickFound = [&](const std::function<QQuickItem*()>& find) {
+        QPointer<QQuickItem> item;
+        for (int tries = 0; tries < 3 && !item; ++tries) {
+            item = find();
+            WaitForLayout(window->Window());
+        }
+        ASSERT_TRUE(item && item->isVisible());
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+    const auto click = [&](QQuickItem* item) { clickFound([item] { return item; }); };
+    const auto inRow = [&](const QString& row, const QString& chip) {
+        QQuickItem* item = nullptr;
+        (void)QTest::qWaitFor([&] { return (item = FindIn(FindIn(window->Window()->contentItem(), row), chip)) != nullptr; }, 5000);
+        return item;
+    };
+    const auto hotkey = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+            QCoreApplication::sendEvent(window->Window(), &event);
+        }
+    };
+    // A position's tag, with its close cross once hovered.
+    const auto positionTag = [&](const QString& id, bool withClose) {
+        std::optional<charting::ChartLabelHit> tag;
+        (void)QTest::qWaitFor([&] {
+            NextFrame();
+            const auto labels = Panel()->ChartControl()->Hits().Labels;
+            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+                if (hit.Target.PositionIds == QStringList{id} && (!withClose || hit.CloseRect))
+                    tag = hit;
+            return tag.has_value();
+        }, 3000);
+        return tag;
+    };
+    // Each row's order or position alone in its tab, as its row and its line are pressed.
+    auto& market = window->Market();
+    const auto pendingOrder = [&] {
+        QStringList ids;
+        for (const auto& o : std::as_const(market.State().Orders))
+            ids.append(o.Id);
+        for (const QString& id : ids)
+            (void)QCoro::waitFor(market.State().Api->CancelOrderAsync(id));
+        QCoro::waitFor(market.Book().RefreshOrdersAsync());
+        window->Vm().Dock()->SetActiveTab(QStringLiteral("PENDING"));
+        return BuyLimit(false);
+    };
+    const auto openPosition = [&] {
+        (void)QCoro::waitFor(market.State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        QCoro::waitFor(market.Book().RefreshPositionsAsync());
+        window->Vm().Dock()->SetActiveTab(QStringLiteral("POS"));
+        trading::PreparedOrder order;
+        order.Symbol = symbol;
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = 0.01;
+        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+        order.Digits = Charts().ChartDigits();
+        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        EXPECT_TRUE(sent.second) << sent.first.toStdString();
+        const QString id = window->Market().State().LastFilledPositionId;
+        EXPECT_TRUE(positionTag(id, false));
+        return id;
+    };
+    using Target = std::function<QString()>;
+    using PressOf = std::function<void(const QString&)>;
+    const Target none = [] { return QString(); };
+    const PressOf ticketBuy = [&](const QString&) { click(Item(QStringLiteral("BuyButton"))); };
+    const PressOf stripBuy = [&](const QString&) { click(Item(QStringLiteral("OcBuy"))); };
+    const PressOf hotkeyBuy = [&](const QString&) { hotkey(); };
+    const PressOf cancelChip = [&](const QString& id) {
+        clickFound([&] { return inRow(QStringLiteral("PendingRow_") + id, QStringLiteral("ChipCANCEL")); });
+    };
+    const PressOf closeChip = [&](const QString& id) {
+        clickFound([&] { return inRow(QStringLiteral("PositionRow_") + id, QStringLiteral("ChipCLOSE")); });
+    };
+    const PressOf dragOrder = [&](const QString& id) {
+        const api::OrderInfo* order = Order(id);
+        ASSERT_TRUE(order) << "the order left the book before its line was dragged";
+        DragLine(order->Price, 20);
+    };
+    const PressOf tagCross = [&](const QString& id) {
+        // The cross shows on the selected position's tag: a click on the tag selects it.
+        const auto tag = positionTag(id, false);
+        ASSERT_TRUE(tag);
+        QTest::mouseMove(window->Window(), Centre(tag->Rect));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(tag->Rect));
+        QTest::qWait(hints->mouseDoubleClickInterval() + 50);
+        const auto closable = positionTag(id, true);
+        ASSERT_TRUE(closable);
+        QTest::mouseMove(window->Window(), Centre(*closable->CloseRect));
+        ASSERT_TRUE(NextFrame());
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(*closable->CloseRect));
+    };
+    enum class Told { NotSent, DoubleClick, SendingFace, Sent };
+    struct PressRow {
+        const char* name;
+        Target target;
+        PressOf first;
+        int apartMs;
+        PressOf second;
+        QString stall;                          // the first press's route ("POST /api/trade/orders")
+        QList<std::pair<QString, int>> sends;   // requests taken once the stall is over, by method and path start
+        Told told;
+        QString what;                           // what a press that sent nothing names, when the line names it so
+        bool cards = false;                     // the cards are on: the first press's card is accepted, the second asks none
+    };
+    const QString buyAtMarket = QStringLiteral("BUY ") + symbol + QStringLiteral(" AT MARKET");
+    const QString orders = QStringLiteral("POST /api/trade/orders");
+    const QList<PressRow> rows{
+        {"the ticket's BUY, then the strip's BUY", none, ticketBuy, 200, stripBuy, orders, {{orders, 1}}, Told::NotSent, buyAtMarket},
+        {"the strip's BUY, pressed again", none, stripBuy, 200, stripBuy, orders, {{orders, 1}}, Told::NotSent, buyAtMarket},
+        {"the strip's BUY, double-clicked 40 ms apart", none, stripBuy, 40, stripBuy, orders, {{orders, 1}}, Told::DoubleClick, {}},
+        {"the strip's BUY, double-clicked 150 ms apart", none, stripBuy, 150, stripBuy, orders, {{orders, 1}}, Told::DoubleClick, {}},
+        {"the strip's BUY, then the ticket's BUY", none, stripBuy, 200, ticketBuy, orders, {{orders, 1}}, Told::SendingFace, {}},
+        {"the BUY hotkey, pressed again", none, hotkeyBuy, 200, hotkeyBuy, orders, {{orders, 2}}, Told::Sent, {}},
+        {"a pending order's cancel, pressed again", pendingOrder, cancelChip, 200, cancelChip,
+         QStringLiteral("DELETE /api/trade/orders/"), {{QStringLiteral("DELETE /api/trade/orders/"), 1}}, Told::NotSent,
+         QStringLiteral("CANCEL ORDER")},
+        {"a pending order's cancel, then a drag of its line", pendingOrder, cancelChip, 0, dragOrder,
+         QStringLiteral("DELETE /api/trade/orders/"),
+         {{QStringLiteral("DELETE /api/trade/orders/"), 1}, {QStringLiteral("PATCH /api/trade/orders/"), 0}}, Told::NotSent,
+         QStringLiteral("MOVE ORDER")},
+        {"a pending order's cancel with its card, pressed again", pendingOrder, cancelChip, 200, cancelChip,
+         QStringLiteral("DELETE /api/trade/orders/"), {{QStringLiteral("DELETE /api/trade/orders/"), 1}}, Told::NotSent,
+         QStringLiteral("CANCEL ORDER"), true},
+        {"a position's close in the dock, then its tag's cross", openPosition, closeChip, 0, tagCross,
+         QStringLiteral("POST /api/trade/positions/"), {{QStringLiteral("POST /api/trade/positions/"), 1}}, Told::NotSent,
+         QStringLiteral("CLOSE POSITION")},
+    };
+    for (const PressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString target = row.target();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().BusyKeys().isEmpty(); }, 5000));
+        QString stallPath = row.stall.section(u' ', 1);
+        if (stallPath.endsWith(u'/'))
+            stallPath += target + (row.stall.startsWith(u"POST") ? QStringLiteral("/close") : QString());
+        QList<int> before;
+        for (const auto& [route, n] : row.sends)
+            before.append(Requests(route + (route.endsWith(u'/') ? target : QString())));
+        const int notSentBefore = logged(notSent), doubleBefore = logged(QStringLiteral("second press of a double click"));
+        // A stalled server: the request's answer comes late, and its trading events with it.
+        // A close or cancel waits undone (an order is filled at once): its row and its line stay for the second press.
+        const bool undone = row.stall.endsWith(u'/');
+        Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"%2","delayMs":3000%3})")
+                                  .arg(stallPath, row.stall.section(u' ', 0, 0), undone ? QStringLiteral(R"(,"body":{})") : QString())
+                                  .toUtf8());
+        Control("/dev/streams/stall", R"({"stream":"events","on":true})");
+        QElapsedTimer apart;
+        apart.start();
+        settings.ConfirmTicketOrders = row.cards;
+        row.first(target);
+        if (row.cards) {
+            // The second press comes after the card is accepted and gone.
+            ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::OverlayHost::For(window->Window())->HasModal(); }, 2000));
+            apart.restart();
+        }
+        QTest::qWait(std::max<int>(0, row.apartMs - int(apart.elapsed())));
+        row.second(target);
+        QCoreApplication::processEvents();
+        const QString line = Vm().ActionResult();
+        switch (row.told) {
+        case Told::NotSent:
+            EXPECT_FALSE(window->Host().ConfirmOpen()) << "a card asked for a press that cannot send";
+            EXPECT_TRUE(line.startsWith(QStringLiteral("FAILED · ")) && line.endsWith(app::ChartHost::StillSendingText)) << line.toStdString();
+            if (!row.what.isEmpty())
+                EXPECT_EQ(line, QStringLiteral("FAILED · ") + row.what + QStringLiteral(": ") + app::ChartHost::StillSendingText);
+            EXPECT_EQ(logged(notSent), notSentBefore + 1);
+            break;
+        case Told::DoubleClick:
+            EXPECT_FALSE(line.startsWith(QStringLiteral("FAILED"))) << line.toStdString();
+            EXPECT_EQ(logged(QStringLiteral("second press of a double click")), doubleBefore + 1);
+            break;
+        case Told::SendingFace:
+            EXPECT_EQ(ticket->BuyFace(), QStringLiteral("SENDING\u2026"));
+            EXPECT_FALSE(line.startsWith(QStringLiteral("FAILED"))) << line.toStdString();
+            break;
+        case Told::Sent:
+            EXPECT_FALSE(line.startsWith(QStringLiteral("FAILED"))) << line.toStdString();
+            EXPECT_EQ(logged(notSent), notSentBefore);
+            break;
+        }
+        settings.ConfirmTicketOrders = false;
+        Control("/dev/streams/stall", R"({"stream":"events","on":false})");
+        // Once the late answers are in, what reached the server.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().BusyKeys().isEmpty() && Vm().ActionResult() != app::ChartHost::SendingText; }, 10000))
+            << Vm().ActionResult().toStdString();
+        QTest::qWait(300);
+        for (qsizetype i = 0; i < row.sends.size(); ++i) {
+            const auto& [route, n] = row.sends[i];
+            EXPECT_EQ(Requests(route + (route.endsWith(u'/') ? target : QString())) - before[i], n) << route.toStdString();
+        }
+        QTest::qWait(hints->mouseDoubleClickInterval() + 50);
+    }
 }
 
 // A double click on the chart opens the correlated pane with the picked symbol's candles; its close button closes it.

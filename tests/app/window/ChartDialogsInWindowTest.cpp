@@ -25,6 +25,7 @@
 #include "app/services/TradingJournal.h"
 #include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
+#include "support/RawWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,7 +166,7 @@ TEST_F(ChartDialogsInWindowTest, SendToTicketFillsTheTicketFromThePositionTool) 
     {
         api::ApiClient control;
         control.SetHost(Host());
-        const auto r = QCoro::waitFor(control.PostJsonAsync(
+        const auto r = QCoro::waitFor(ondel::api::Raw(control).PostJsonAsync(
             QStringLiteral("/dev/fault"), io::ParseJson(R"({"path":"/api/trade/orders","method":"POST","delayMs":1500})")));
         ASSERT_EQ(r.Status(), 200);
     }

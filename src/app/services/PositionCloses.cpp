@@ -140,7 +140,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     }
     if (life.expired())
         co_return WindowClosedOutcome();
-    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close))
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close) || !LeavesWhatThisCloseLeaves(p, closeLots, result))
         co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots, holdsFile);
     co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
 }
@@ -290,6 +290,18 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
 }
 
+bool PositionCloses::LeavesWhatThisCloseLeaves(const api::PositionInfo& p, double closeLots, const ApiResult<JsonElement>& r) {
+    if (!r.Ok() || IsQueued(r.Value()))
+        return true;
+    const auto position = trading::PositionPatch::TryGetPosition(r.Value());
+    if (!position)
+        return true;
+    // Lots only drop: a close made now leaves less open than any close of this position before it.
+    const std::optional<double> left =
+        trading::PositionPatch::IsClosed(*position) ? std::optional<double>(0) : TradingEvents::FieldNum(*position, u"volume");
+    return !left || std::abs(*left - (p.Volume - closeLots)) <= 1e-6;
+}
+
 PositionCloses::CloseSeen PositionCloses::SeenAfterRead(const api::PositionInfo& p, const QString& volumeText, double closeLots) {
     const api::PositionInfo* current = Find(p.Id);
     if (current && current->ClosePending())
@@ -420,9 +432,9 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
     run->Gate.Release();
     if (life.expired())
         co_return;
-    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close)) {
+    const double lots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close) || !LeavesWhatThisCloseLeaves(p, lots, result)) {
         // Never sent again: the book read tells whether this leg closed.
-        const double lots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
         const TradeOutcome found = co_await ResolveNoAnswerCloseAsync(action, p, volumeText, lots, run->HoldsFile);
         if (life.expired())
             co_return;

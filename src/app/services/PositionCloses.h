@@ -101,6 +101,9 @@ private:
     // What the positions just read show of a close whose answer said nothing.
     enum class CloseSeen { Queued, GoneUnderPart, Closed, Unchanged };
     CloseSeen SeenAfterRead(const api::PositionInfo& p, const QString& volumeText, double closeLots);
+    // A done answer is this close's only when it leaves open what this close leaves: an earlier close of the same
+    // position handed back again (a proxy's copy, a cut answer sent once more) leaves more.
+    static bool LeavesWhatThisCloseLeaves(const api::PositionInfo& p, double closeLots, const api::ApiResult<io::JsonElement>& r);
     // A close of a position whose earlier close is still unknown reads the positions first and sends nothing.
     QCoro::Task<std::optional<TradeOutcome>> SettleEarlierCloseAsync(QString id);
     // A close-by or bulk close whose answer said nothing: the book read tells what closed; never sent again.

@@ -68,6 +68,31 @@ TEST_F(PositionClosesTest, ACloseWithoutAnswerIsDecidedFromTheServersBook) {
     EXPECT_EQ(State().Ledger.OpenActions(), open);
 }
 
+// An earlier close of the same position handed back again (a proxy's copy of the route's last answer) names the
+// position and, for a part close, the same lots; only what it leaves open tells it from this close. Nothing reached
+// the server, so the press is looked up and never told closed.
+TEST_F(PositionClosesTest, AnEarlierCloseOfThePositionHandedBackAgainIsNotThisClose) {
+    const struct {
+        const char* Name;
+        std::optional<double> Lots;
+        bool List;
+    } cases[] = {{"part after part", 0.01, false}, {"whole after part", std::nullopt, false}, {"list part after part", 0.01, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString id = Open(0.03);
+        ASSERT_EQ(Drive(Closes().ClosePositionByIdAsync(id, 0.01)), TradeOutcome("closed 0.01 of 0.03 EURUSD @ 1.08500", true));
+        ASSERT_TRUE(Until([&] { return Held(id) && std::abs(Held(id)->Volume - 0.02) < 1e-9; }));
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","previous":true})").arg(id));
+        const TradeOutcome out = c.List ? Drive(Closes().PartialCloseAsync({id}, 0.5)) : Drive(Closes().ClosePositionByIdAsync(id, c.Lots));
+        EXPECT_FALSE(out.second) << out.first.toStdString();
+        EXPECT_FALSE(out.first.startsWith(QStringLiteral("closed"))) << out.first.toStdString();
+        ASSERT_TRUE(ServerPositions().contains(id));
+        EXPECT_NEAR(ServerPositions()[id].Volume, 0.02, 1e-9);
+        ASSERT_TRUE(Held(id));
+        EXPECT_NEAR(Held(id)->Volume, 0.02, 1e-9);
+    }
+}
+
 TEST(PositionCloseTexts, QueuedOnlyForTheJsonTrue) {
     using ondel::app::PositionCloses;
     EXPECT_TRUE(PositionCloses::IsQueued(ondel::io::ParseJson(R"({"queued":true})")));

@@ -269,6 +269,7 @@ QCoro::Task<std::optional<TradeOutcome>> OrderChanges::SettleEarlierCancelAsync(
     if (held == _s.UnsettledCancels.constEnd())
         co_return std::nullopt;
     const QString what = held->What;
+    const QString file = _s.HoldsFile;
     _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel unknown · checking the order before sending again"),
                                QStringLiteral("order"));
     const quint32 reads = _s.AllOrdersReads;
@@ -276,7 +277,7 @@ QCoro::Task<std::optional<TradeOutcome>> OrderChanges::SettleEarlierCancelAsync(
     if (life.expired())
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
-    if (_s.AllOrdersReads == reads) {
+    if (_s.AllOrdersReads == reads || _s.HoldsFile != file) {
         _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel still unknown · nothing sent, check Orders"),
                                    QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText + QStringLiteral(" · earlier cancel of ") + what + QStringLiteral(" still unknown"),
@@ -284,6 +285,7 @@ QCoro::Task<std::optional<TradeOutcome>> OrderChanges::SettleEarlierCancelAsync(
     }
     // Read: whatever it shows settles the earlier cancel, and the next press may send.
     _s.UnsettledCancels.remove(id);
+    _service.Send().SaveHolds();
     const QString status = _s.OrderStatusById.value(id).toUpper();
     const QString nothingSent = QStringLiteral(" · nothing new sent");
     if (status == u"PENDING" || status == u"REQUOTED" || status == u"QUEUED") {
@@ -488,6 +490,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     const api::OrderInfo* o = FindOrder(id);
     const QString what = o ? OrderWhat(*o) + QStringLiteral(" @ ") + core::PriceRounding::Format(o->Price, o->Digits)
                            : QStringLiteral("order");
+    const QString holdsFile = _s.HoldsFile;
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
@@ -499,7 +502,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
         // Not known either way: a cancel pressed again would be refused if this one went through, so the next
         // cancel or change of the order reads first.
         if (!life.expired() && told == TradeOutcome{OrderSend::TradeTimeoutText, false})
-            _s.UnsettledCancels.insert(id, {what});
+            _service.Send().HoldCancel(holdsFile, {id, what, {}});
         co_return told;
     }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what

@@ -19,6 +19,8 @@ trading::HeldTrades HeldOf(const ServiceState& s) {
         held.Orders.append(list);
     for (const ServiceState::UnsettledClose& c : s.UnsettledCloses)
         held.Closes.append(c);
+    for (const ServiceState::UnsettledCancel& c : s.UnsettledCancels)
+        held.Cancels.append(c);
     return held;
 }
 
@@ -28,6 +30,7 @@ void OrderSend::UseHoldsOf(const QString& host, const QString& account) {
     const QString file = trading::HeldTrades::PathFor(_service.Session().CacheFolder(), host, account);
     _s.UnsettledOrders.clear();
     _s.UnsettledCloses.clear();
+    _s.UnsettledCancels.clear();
     _s.HoldsFile = file;
     _s.HoldsUnreadable = false;
     const bool again = _s.HoldsLoaded.contains(file);
@@ -51,11 +54,16 @@ void OrderSend::UseHoldsOf(const QString& host, const QString& account) {
         c.Since = since;
         _s.UnsettledCloses.insert(c.Before.Id, c);
     }
+    for (trading::HeldCancel c : loaded.Value->Cancels) {
+        c.Since = since;
+        _s.UnsettledCancels.insert(c.OrderId, c);
+    }
 }
 
 void OrderSend::ForgetHolds() {
     _s.UnsettledOrders.clear();
     _s.UnsettledCloses.clear();
+    _s.UnsettledCancels.clear();
     _s.HoldsFile.clear();
     _s.HoldsUnreadable = false;
 }
@@ -108,6 +116,20 @@ void OrderSend::HoldClose(const QString& file, const trading::HeldClose& held) {
     HoldInOther(file, [&](trading::HeldTrades& other) {
         other.Closes.removeIf([&](const trading::HeldClose& c) { return c.Before.Id == held.Before.Id; });
         other.Closes.append(held);
+    });
+}
+
+void OrderSend::HoldCancel(const QString& file, const trading::HeldCancel& held) {
+    if (file == _s.HoldsFile) {
+        _s.UnsettledCancels.insert(held.OrderId, held);
+        SaveHolds();
+        return;
+    }
+    if (file.isEmpty())
+        return;
+    HoldInOther(file, [&](trading::HeldTrades& other) {
+        other.Cancels.removeIf([&](const trading::HeldCancel& c) { return c.OrderId == held.OrderId; });
+        other.Cancels.append(held);
     });
 }
 
@@ -170,9 +192,12 @@ QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
             fromBefore = fromBefore || !e.Since.isEmpty();
     for (const ServiceState::UnsettledClose& c : std::as_const(_s.UnsettledCloses))
         fromBefore = fromBefore || !c.Since.isEmpty();
+    for (const ServiceState::UnsettledCancel& c : std::as_const(_s.UnsettledCancels))
+        fromBefore = fromBefore || !c.Since.isEmpty();
     if (!fromBefore)
         co_return;
     // One read of the books: the orders it shows by their keys were settled as it was applied (SettleHeldFrom).
+    const quint32 allOrdersReads = _s.AllOrdersReads;
     const BookRead read = co_await ReadBooksAfterNoAnswerAsync();
     if (life.expired() || _s.HoldsFile != file)
         co_return;
@@ -192,6 +217,25 @@ QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
     }
     if (read.Positions && _service.Closes().SettleHeldClosesAfterRead())
         changed = true;
+    // A cancel from before is settled by the order's status in the read of every order.
+    if (read.Orders && _s.AllOrdersReads != allOrdersReads) {
+        for (auto it = _s.UnsettledCancels.begin(); it != _s.UnsettledCancels.end();) {
+            if (it->Since.isEmpty()) {
+                ++it;
+                continue;
+            }
+            const QString status = _s.OrderStatusById.value(it->OrderId).toUpper();
+            const QString became = status == u"CANCELLED" || status == u"CANCELED" ? QStringLiteral(" carried out")
+                                   : status == u"PENDING" || status == u"REQUOTED" || status == u"QUEUED"
+                                       ? QStringLiteral(" not carried out")
+                                   : status.isEmpty() ? QStringLiteral(": order not found on the server")
+                                                      : QStringLiteral(": order ") + status.toLower();
+            Journal(QStringLiteral("Earlier cancel of ") + it->What + became + QStringLiteral(" · confirmed ") + it->Since,
+                    QStringLiteral("order"));
+            changed = true;
+            it = _s.UnsettledCancels.erase(it);
+        }
+    }
     if (changed)
         SaveHolds();
 }

@@ -130,6 +130,7 @@ public:
     // Keeps a hold in the file it was made for: the live account's, or the one a send started under.
     void HoldOrder(const QString& file, const trading::HeldOrder& held);
     void HoldClose(const QString& file, const trading::HeldClose& held);
+    void HoldCancel(const QString& file, const trading::HeldCancel& held);
     void SaveHolds();
     // A read of every order that shows a held order's key settles it; the journal tells what it became.
     void SettleHeldFrom(const QList<api::OrderInfo>& all);

@@ -243,16 +243,14 @@ struct ServiceState {
     // position reads the positions first and sends nothing.
     using UnsettledClose = trading::HeldClose;
     QHash<QString, UnsettledClose> UnsettledCloses;
-    // Both are the live account's, kept in its file (trading::HeldTrades) with every change; empty while no account
-    // is live. A send that ends after its account left keeps its hold in that account's file.
+    // These and the held cancels below are the live account's, kept in its file (trading::HeldTrades) with every
+    // change; empty while no account is live. A send that ends after its account left keeps its hold in that account's file.
     QString HoldsFile;
     bool HoldsUnreadable = false;                    // the file could not be read: the next press reads the books first
     QSet<QString> HoldsLoaded;                       // the files this window read before, for the words of a settle
     // Cancels told "No response" that no read has settled yet, by the order's id: the next cancel or change of that
-    // order reads every order's status first and sends nothing. Kept in memory: an order id names one account's order.
-    struct UnsettledCancel {
-        QString What;   // the order as the cancel's journal line named it
-    };
+    // order reads every order's status first and sends nothing. Kept in the account's file with the others.
+    using UnsettledCancel = trading::HeldCancel;
     QHash<QString, UnsettledCancel> UnsettledCancels;
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {

@@ -306,4 +306,69 @@ TEST_F(HeldTradesTest, APressAGateRefusesSettlesTheEarlierOrderFirst) {
     }
 }
 
+// A cancel told "No response" whose orders could not be read is kept with its account too: over a restart and
+// over a switch to B and back it comes back with A, is settled by the read on going live and told before the
+// next press.
+TEST_F(HeldTradesTest, AHeldCancelStaysWithItsAccountOverARestartAndASwitch) {
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "restart" : "switch to B and back");
+        const QString id = PlaceLimit(1.07000);
+        ASSERT_FALSE(id.isEmpty());
+        Drive(service->Book().RefreshOrdersAsync({}));
+        if (!restart)
+            Stage(B);
+        ASSERT_FALSE(HasFatalFailure());
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","status":502,"body":"<html>Bad Gateway</html>","act":"after"})")
+                  .arg(id));
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503,"count":200})"));
+        ASSERT_EQ(Drive(Changes().CancelOrderAsync(id)), Unknown);
+        const QString since = restart ? QStringLiteral("after a restart") : QStringLiteral("on signing in again");
+        if (restart) {
+            Restart();
+        } else {
+            LetReadsThrough();
+            Commit(B);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(State().UnsettledCancels.isEmpty()) << "B holds A's cancel";
+            SwitchTo(A);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        const auto told = [&] {
+            for (const auto& line : service->Journal().Lines())
+                if (line.Message.startsWith(QStringLiteral("Earlier cancel of #"))
+                    && line.Message.contains(QStringLiteral(" BUY LIMIT 0.01 EURUSD @ 1.07000 carried out"))
+                    && line.Message.endsWith(QStringLiteral(" carried out · confirmed ") + since) && !line.Message.contains(QStringLiteral(" not carried")))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(UntilAdvancing(told)) << [&] {
+            QStringList lines;
+            for (const auto& line : service->Journal().Lines())
+                lines.append(line.Message);
+            return lines.mid(0, 8).join(u'\n').toStdString();
+        }();
+        EXPECT_TRUE(State().UnsettledCancels.isEmpty());
+        ASSERT_TRUE(ServerOrder(id));
+        EXPECT_EQ(ServerOrder(id)->Status, QStringLiteral("CANCELLED"));
+    }
+}
+
+// The file keeps held cancels beside the orders and closes; a file written before cancels were held still reads.
+TEST(HeldTradesFile, CancelsAreKeptAndAFileWithoutThemReads) {
+    using ondel::trading::HeldTrades;
+    HeldTrades held;
+    held.Cancels.append({QStringLiteral("ord-7"), QStringLiteral("BUY LIMIT 0.01 EURUSD @ 1.07000"), {}});
+    const auto back = HeldTrades::Parse(HeldTrades::ToJson(held));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Cancels.size(), 1);
+    EXPECT_EQ(back->Cancels[0].OrderId, QStringLiteral("ord-7"));
+    EXPECT_EQ(back->Cancels[0].What, held.Cancels[0].What);
+    const auto older = HeldTrades::Parse(R"({"orders":[],"closes":[]})");
+    ASSERT_TRUE(older);
+    EXPECT_TRUE(older->IsEmpty());
+    for (const char* damaged : {R"({"orders":[],"closes":[],"cancels":{}})", R"({"orders":[],"closes":[],"cancels":[{"orderId":"x"}]})",
+                                R"({"orders":[],"closes":[],"cancels":[{"orderId":7,"what":"w"}]})"})
+        EXPECT_FALSE(HeldTrades::Parse(damaged)) << damaged;
+}
+
 }  // namespace

@@ -76,6 +76,15 @@ std::optional<HeldClose> HeldCloseFrom(const JsonElement& e) {
     return held;
 }
 
+std::optional<HeldCancel> HeldCancelFrom(const JsonElement& e) {
+    if (!e.IsObject())
+        return std::nullopt;
+    const auto id = HeldText(e, u"orderId"), what = HeldText(e, u"what");
+    if (!id || !what)
+        return std::nullopt;
+    return HeldCancel{*id, *what, {}};
+}
+
 }  // namespace
 
 QString HeldTrades::PathFor(const QString& dataFolder, const QString& server, const QString& account) {
@@ -111,13 +120,17 @@ QByteArray HeldTrades::ToJson(const HeldTrades& held) {
         w.Key("lots").Double(c.Lots);
         w.EndObject();
     }
+    w.EndArray().Key("cancels").BeginArray();
+    for (const HeldCancel& c : held.Cancels)
+        w.BeginObject().Key("orderId").String(c.OrderId).Key("what").String(c.What).EndObject();
     w.EndArray().EndObject();
     return w.Take();
 }
 
 std::optional<HeldTrades> HeldTrades::Parse(QByteArrayView text) {
     const JsonElement root = io::ParseJson(text);
-    if (!root.IsObject() || !root.Get(u"orders").IsArray() || !root.Get(u"closes").IsArray())
+    if (!root.IsObject() || !root.Get(u"orders").IsArray() || !root.Get(u"closes").IsArray()
+        || (root.Has(u"cancels") && !root.Get(u"cancels").IsArray()))
         return std::nullopt;
     HeldTrades held;
     const JsonElement orders = root.Get(u"orders"), closes = root.Get(u"closes");
@@ -132,6 +145,13 @@ std::optional<HeldTrades> HeldTrades::Parse(QByteArrayView text) {
         if (!c)
             return std::nullopt;
         held.Closes.append(std::move(*c));
+    }
+    const JsonElement cancels = root.Get(u"cancels");
+    for (int i = 0; i < cancels.Size(); ++i) {
+        auto c = HeldCancelFrom(cancels.At(i));
+        if (!c)
+            return std::nullopt;
+        held.Cancels.append(std::move(*c));
     }
     return held;
 }

@@ -30,16 +30,25 @@ struct HeldClose {
     QString Since;
 };
 
+// A cancel told "No response" that no read of the orders has settled yet.
+struct HeldCancel {
+    QString OrderId;
+    QString What;    // the order as the cancel's journal line named it
+    QString Since;
+};
+
 // The held trades of one account (server and login), kept in the data folder so that a restart finds them
-// and another account's session never sees them. One JSON object {"orders": [...], "closes": [...]}; a file that
+// and another account's session never sees them. One JSON object {"orders": [...], "closes": [...], "cancels": [...]}
+// ("cancels" absent in a file written before cancels were held); a file that
 // is there and cannot be read in full is unreadable as a whole, never read in part.
 struct HeldTrades {
     QList<HeldOrder> Orders;
     QList<HeldClose> Closes;
+    QList<HeldCancel> Cancels;
 
     static inline const QString FolderName = QStringLiteral("held-trades");
 
-    bool IsEmpty() const { return Orders.isEmpty() && Closes.isEmpty(); }
+    bool IsEmpty() const { return Orders.isEmpty() && Closes.isEmpty() && Cancels.isEmpty(); }
 
     static QString PathFor(const QString& dataFolder, const QString& server, const QString& account);
     static QByteArray ToJson(const HeldTrades& held);

@@ -81,7 +81,19 @@ const QList<Echoed> OrderEcho{{"order.idempotencyKey|idempotencyKey", "idempoten
                               {"order.side", "side", Echo::Word},
                               {"order.volume", "volume", Echo::Number}};
 const QList<Echoed> OrderIdEcho{{"order.id", "{1}"}};
-const QList<Echoed> PositionIdEcho{{"position.id|id", "{1}"}};
+// A change of levels: the levels it asked for, where the answer carries them (an earlier change of the same position
+// or order handed back again names other levels).
+const QList<Echoed> PositionChangeEcho{{"position.id|id", "{1}"},
+                                       {"position.slPrice", "slPrice", Echo::Number, false, true},
+                                       {"position.tpPrice", "tpPrice", Echo::Number, false, true},
+                                       {"position.slAmount", "slAmount", Echo::Number},
+                                       {"position.tpAmount", "tpAmount", Echo::Number}};
+const QList<Echoed> OrderChangeEcho{{"order.id", "{1}"},
+                                    {"order.price", "requestedPrice", Echo::Number},
+                                    {"order.slPrice", "slPrice", Echo::Number, false, true},
+                                    {"order.tpPrice", "tpPrice", Echo::Number, false, true},
+                                    {"order.slAmount", "slAmount", Echo::Number},
+                                    {"order.tpAmount", "tpAmount", Echo::Number}};
 const QList<Echoed> CloseEcho{{"position.id|position_id|positionId", "{1}"}, {"transaction.closeVolume", "volume", Echo::Number}};
 const QList<Echoed> ItemIdEcho{{"id", "{1}"}};
 // A staff order or position: its side and volume; a booked position its open price.
@@ -94,8 +106,8 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
     using C = Change;
     return {
         {C::OrderPlace, OrderEcho},
-        {C::PositionModify, PositionIdEcho},
-        {C::OrderModify, OrderIdEcho},
+        {C::PositionModify, PositionChangeEcho},
+        {C::OrderModify, OrderChangeEcho},
         {C::PositionClose, CloseEcho},
         {C::PositionCloseGateway, CloseEcho},
         {C::CloseBulk, {{"results[].positionId", "positionIds"}}},
@@ -294,7 +306,11 @@ std::vector<ChangeRow> MakeTable() {
         {C::KycUpload, "KycUpload", "POST", "/api/manage/accounts/{}/kyc"},
         {C::ResendVerification, "ResendVerification", "POST", "/api/manage/clients/{}/resend-verification"},
         {C::IbCreate, "IbCreate", "POST", "/api/manage/ib-relationships"},
-        {C::IbUpdate, "IbUpdate", "PATCH", "/api/manage/ib-relationships/{}"},
+        // A link's terms, or its commission paid ("action" "PAY"): the link itself back, or the amount paid ("ok") or
+        // held for a second staff member (202, "pending" and its "requestId"). A payout's answer names no link.
+        {C::IbUpdate, "IbUpdate", "PATCH", "/api/manage/ib-relationships/{}",
+         {{"id", K::Text, Names}, {"amount", K::Number, Names}, {"pending", K::Bool}, {"requestId", K::Text}}, R::FourXX, L::Item,
+         "the link owing nothing, or a payout request for it in the queue", true},
         {C::PartnerSuspend, "PartnerSuspend", "POST", "/api/manage/ib-partners/{}/suspend"},
         {C::PartnerResume, "PartnerResume", "POST", "/api/manage/ib-partners/{}/resume"},
         // Released at once ("ok") or held for a second staff member (202, "pending" and its "requestId"): both name the amount.
@@ -666,6 +682,8 @@ bool EchoesSent(const ChangeRow& row, const JsonElement& answer, const SentChang
             }
         }
         const auto fits = [&](const JsonElement& member) {
+            if (member.IsNull() && echo.NullDiffers)
+                return false;
             if (Absent(member))
                 return !echo.Required;
             return std::any_of(wanted.cbegin(), wanted.cend(), [&](const QString& w) { return EchoSame(member, w, echo.Is); });

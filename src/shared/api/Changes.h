@@ -85,6 +85,8 @@ struct Echoed {
     Kind Is = Kind::Id;
     // Required: a done answer carries it whenever the press sent it. Otherwise it is compared where it is carried.
     bool Required = false;
+    // A null in the answer names a value too (a level removed), so it differs from the one sent.
+    bool NullDiffers = false;
 };
 
 // Which answers name a refusal. A 409 or 429 names one only with the server's own refusal code: a bare one (a

@@ -101,6 +101,47 @@ TEST_F(OrderChangesTest, APendingOrderIsChangedThenCancelled) {
     EXPECT_FALSE(Drive(Changes().CancelOrderAsync(id)).second);
 }
 
+// An earlier change of the same position or order handed back again (a proxy's copy of the route's last answer) names
+// the same id; only the levels it carries tell it from this change, which never reached the server.
+TEST_F(OrderChangesTest, AnEarlierChangeHandedBackAgainIsNotThisChange) {
+    const QString position = Open();
+    ASSERT_TRUE(Drive(Changes().ModifyPositionAsync(position, SlTpChange::Set(1.07900), SlTpChange::Keep)).second);
+    PreparedOrder limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.07000;
+    ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
+    const QString order = State().LastOrderId;
+    Drive(service->Book().RefreshOrdersAsync());
+    ASSERT_TRUE(Drive(Changes().ModifyPendingOrderAsync(order, 1.06900, SlTpChange::Keep, SlTpChange::Keep)).second);
+    const struct {
+        const char* Name;
+        bool Position;
+        SlTpChange Sl;
+        std::optional<double> Entry;
+    } cases[] = {
+        {"the position's stop loss", true, SlTpChange::Set(1.07800), std::nullopt},
+        {"the order's entry", false, SlTpChange::Keep, 1.06800},
+        {"the order's stop loss", false, SlTpChange::Set(1.06000), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = c.Position ? QStringLiteral("/api/trade/positions/") + position : QStringLiteral("/api/trade/orders/") + order;
+        Fault(QStringLiteral(R"({"path":"%1","method":"PATCH","previous":true})").arg(path));
+        const TradeOutcome out = c.Position ? Drive(Changes().ModifyPositionAsync(position, c.Sl, SlTpChange::Keep))
+                                            : Drive(Changes().ModifyPendingOrderAsync(order, c.Entry, c.Sl, SlTpChange::Keep));
+        Control("/dev/reset", QStringLiteral("{}"));
+        EXPECT_FALSE(out.second) << out.first.toStdString();
+        if (c.Position) {
+            EXPECT_NEAR(ServerPositions().value(position).SlPrice.value_or(0), 1.07900, 1e-9);
+        } else {
+            const auto o = ServerOrder(order);
+            ASSERT_TRUE(o);
+            EXPECT_NEAR(o->Price, 1.06900, 1e-9);
+            EXPECT_FALSE(o->SlPrice.has_value());
+        }
+    }
+}
+
 TEST_F(OrderChangesTest, IdsThatWouldLeaveTheirPathSegmentAreRefused) {
     for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QStringLiteral("..\\x"), QString()}) {
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false)) << id.toStdString();

@@ -19,6 +19,7 @@ QCoro::Task<PayoutResult> IbPayHeldAsync(BackOfficeClient& client, IbRelationshi
         co_return r;
     }
     r.Error = sent.Error();
+    r.Unknown = true;
     // Paid when the link owes nothing now; sent for approval when the queue holds a request for it.
     const auto links = co_await client.FetchIbRelationshipsAsync();
     if (links.Ok())

@@ -17,6 +17,7 @@ struct PayoutResult {
     QString Error;
     int Status = 0;
     bool Ok = false;
+    bool Unknown = false;   // the answer was lost and the links and the queue read since show neither outcome
 
     bool operator==(const PayoutResult&) const = default;
 };

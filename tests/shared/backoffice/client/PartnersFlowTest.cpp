@@ -103,5 +103,42 @@ TEST_F(PartnersFlowTest, ALostPayoutAnswerIsSettledByReadingAgainNotBySendingAga
     EXPECT_EQ(Payouts(), 1);
 }
 
+// A payout moves money: a failure that came after it paid is read back from the links (paid, never "could not"), and
+// an answer that names no amount is no payout, whatever its status.
+TEST_F(PartnersFlowTest, APayoutAnswerThatSaysNothingSureIsReadBackFromTheLinks) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const struct {
+        const char* Name;
+        const char* Fault;
+        bool Pays;
+    } cases[] = {
+        {"500 after paying", R"("status":500,"act":"after")", true},
+        {"408 after paying", R"("status":408,"act":"after")", true},
+        {"a proxy's 502 page after paying", R"("status":502,"body":"<html>Bad Gateway</html>","act":"after")", true},
+        {"{} before paying", R"("body":{})", false},
+        {"ok alone before paying", R"("body":{"ok":true})", false},
+    };
+    ASSERT_EQ(broker->Control("/dev/ib-payouts", R"({"dual":false})"), 200);
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const QString ib = QString::number(7431 + 2 * n), client = QString::number(7432 + 2 * n);
+        ++n;
+        Linked(*c.Office, ib, client, "25.00");
+        const IbRelationship link = PartnerOf(*c.Office, ib).Relationships.front();
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/ib-relationships/%1","method":"PATCH",%2})")
+                                                    .arg(link.Id, QLatin1String(k.Fault))),
+                  200);
+        SendOnce once;
+        const PayoutResult r = Await(IbPayouts::PayLinkAsync(*c.Office, once, link));
+        ASSERT_EQ(broker->Control("/dev/reset", "{}"), 200);
+        EXPECT_EQ(StaffBalance(*c.Office, ib), k.Pays ? 25 : 0);
+        EXPECT_EQ(r.Ok, k.Pays) << r.Error.toStdString();
+        EXPECT_EQ(r.Unknown, !k.Pays) << r.Error.toStdString();
+        EXPECT_EQ(PartnerOf(*c.Office, ib).Owed(), k.Pays ? core::ExactDecimal() : *core::ExactDecimal::Parse(u"25"));
+    }
+    ASSERT_EQ(broker->Control("/dev/ib-payouts", R"({"dual":true})"), 200);
+}
+
 }  // namespace
 }  // namespace ondel::test

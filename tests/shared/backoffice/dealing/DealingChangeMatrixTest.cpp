@@ -6,6 +6,7 @@
 #include "shared/backoffice/dealing/PositionActions.h"
 
 #include "shared/backoffice/dealing/StaffOrders.h"
+#include "shared/backoffice/partners/IbPayouts.h"
 #include "support/ChangeMatrix.h"
 
 #include <QTest>
@@ -612,6 +613,44 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                        return std::pair{n > 0, n};
                    }});
 
+    // A partner's commission paid at once: the partner's account is credited the amount owed.
+    backoffice::SendOnce payouts;
+    const auto balanceOf = [this](const QString& account) { return StaffBalance(*dealer.Office, account); };
+    all.push_back({C::IbUpdate,
+                   [this, balanceOf] {
+                       Item i;
+                       i.Account = AccountWith(0);
+                       i.Other = AccountWith(0);
+                       const auto link = Await(dealer.Office->CreateIbRelationshipAsync(i.Account, i.Other, "PER_LOT", 1.0));
+                       EXPECT_TRUE(link.Ok()) << link.ErrorBody().toStdString();
+                       i.Path = link.Value().Get(u"id").String();
+                       EXPECT_EQ(broker->Control("/dev/ib-commission", QStringLiteral(R"({"relationshipId":"%1","amount":"10.00"})").arg(i.Path)), 200);
+                       EXPECT_EQ(broker->Control("/dev/ib-payouts", R"({"dual":false})"), 200);
+                       i.Before = int(std::lround(balanceOf(i.Account)));
+                       return i;
+                   },
+                   [&](const Item& i) {
+                       const auto press = [&] {
+                           backoffice::IbRelationship link;
+                           const auto links = Await(dealer.Office->FetchIbRelationshipsAsync());
+                           EXPECT_TRUE(links.Ok());
+                           for (const auto& l : links.Value())
+                               if (l.Id == i.Path)
+                                   link = l;
+                           return Await(backoffice::IbPayouts::PayLinkAsync(*dealer.Office, payouts, link));
+                       };
+                       // Told the answer was lost, a person presses again once.
+                       backoffice::PayoutResult r = press();
+                       if (r.Unknown)
+                           r = press();
+                       return r.Ok ? Told::Done : r.Unknown ? Told::Unknown : Told::Refused;
+                   },
+                   [&](const Item& i, const ChangeFault&, int) {
+                       EXPECT_EQ(broker->Control("/dev/ib-payouts", R"({"dual":true})"), 200);
+                       const int times = int(std::lround((balanceOf(i.Account) - i.Before) / 10.0));
+                       return std::pair{times > 0, times};
+                   }});
+
     for (const Driver& d : all) {
         const api::ChangeRow& row = api::RowOf(d.Call);
         Risk({{"dealingMode", d.Call == C::DealingDecision}, {"offerExpirySeconds", 600}});
@@ -622,7 +661,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
             Item item = d.Make();
             // The route of the press: the row's path with the item's ids.
             const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition || d.Call == C::PartnerReleaseOwed;
-            const QString id = onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
+            const QString id = d.Call == C::IbUpdate ? item.Path : onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
             const QString path = QString::fromLatin1(row.Path).replace(QStringLiteral("{}"), id);
             broker->ClearRequests();
             Fault(path, QLatin1String(row.Method), QString::fromLatin1(fault.Fault));

@@ -144,6 +144,9 @@ protected:
             for (const auto& e : std::as_const(State().UnsettledCloses))
                 if (!e.Since.isEmpty())
                     return true;
+            for (const auto& e : std::as_const(State().UnsettledCancels))
+                if (!e.Since.isEmpty())
+                    return true;
             return false;
         };
         EXPECT_TRUE(UntilAdvancing([&] { return !fromBefore(); })) << "the holds found on going live were never settled";
@@ -237,7 +240,11 @@ protected:
     void Measure(Chain& c) {
         switch (c.Is) {
         case Act::Order: c.Before = OrdersOf("FILLED"); break;
-        case Act::Pending: c.Before = OrdersOf("PENDING"); break;
+        case Act::Pending:
+            // Every order, whatever its status: a chain settled late may find its order cancelled by a later press.
+            for (const auto& o : ServerOrders())
+                c.Before.insert(o.Id);
+            break;
         case Act::ClosePart: c.VolumeBefore = ServerPositions().value(c.Target).Volume; break;
         case Act::DealerClose: {
             const auto open = ServerPositions();
@@ -260,7 +267,13 @@ protected:
         switch (c.Is) {
         case Act::Order:
         case Act::Pending: {
-            const QSet<QString> now = OrdersOf(c.Is == Act::Order ? "FILLED" : "PENDING");
+            QSet<QString> now;
+            if (c.Is == Act::Order)
+                now = OrdersOf("FILLED");
+            else
+                for (const auto& o : ServerOrders())
+                    if (o.Type == u"LIMIT")
+                        now.insert(o.Id);
             for (const QString& id : now)
                 if (!c.Before.contains(id))
                     c.Made.insert(id);
@@ -506,7 +519,8 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             if (before.contains(line.Time + u'|' + m)
                 || !(m.endsWith(QStringLiteral(" · confirmed after a restart")) || m.endsWith(QStringLiteral(" · confirmed on signing in again"))))
                 continue;
-            const Act owner = !m.startsWith(QStringLiteral("Earlier close of ")) ? (m.contains(QStringLiteral(" LIMIT ")) ? Act::Pending : Act::Order)
+            const Act owner = m.startsWith(QStringLiteral("Earlier cancel of "))   ? Act::Cancel
+                              : !m.startsWith(QStringLiteral("Earlier close of ")) ? (m.contains(QStringLiteral(" LIMIT ")) ? Act::Pending : Act::Order)
                               : partClose.match(m).hasMatch()                   ? Act::ClosePart
                                                                                 : Act::CloseWhole;
             if (!open.contains(int(owner))) {
@@ -515,6 +529,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             }
             Chain c = open.take(int(owner));
             const bool refused = m.contains(QStringLiteral(" not placed")) || m.contains(QStringLiteral(" rejected"))
+                                 || (owner == Act::Cancel && !m.contains(QStringLiteral(" carried out · ")))
                                  || m.contains(QStringLiteral(" not carried out")) || m.contains(ondel::app::PositionCloses::NoLongerOpenText);
             c.Said = refused ? MatrixTold::Refused : MatrixTold::Done;
             c.Again = false;

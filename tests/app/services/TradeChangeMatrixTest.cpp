@@ -11,6 +11,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace ondel::test;
 using ondel::api::Change;
 using ondel::api::SlTpChange;
@@ -267,6 +269,7 @@ protected:
             scene.ClosedElsewhere = true;
             Drive(other.CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, QStringLiteral("stm_bulk"), scene.Ids));
         }
+        const QString mark = service->Journal().Lines().isEmpty() ? QString() : service->Journal().Lines().constFirst().Id;
         const PressTold told = row.Press(scene);
         Control("/dev/reset", QStringLiteral("{}"));
         // Closed elsewhere, this press closed nothing; a whole close may still be told closed (the book shows what
@@ -277,7 +280,19 @@ protected:
             EXPECT_TRUE(told.Said != Told::Refused || told.Text == ondel::app::PositionCloses::NoLongerOpenText) << told.Text.toStdString();
         matrix.Note({row.Call, name + QStringLiteral(" → ") + told.Text, told.Said, did > 0, did});
         // Told nothing sure of an order: the next press of the same symbol and side settles it and sends nothing.
-        if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway)) {
+        // A read since (the other terminal's trades bring the stream's events and a read of every order) may have
+        // settled it already and told it in the journal: the next press is then a new order.
+        const bool held = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
+                                      [](const auto& list) { return !list.isEmpty(); });
+        if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway) && !held) {
+            bool journaled = false;
+            for (const auto& line : service->Journal().Lines()) {
+                if (line.Id == mark)
+                    break;
+                journaled = journaled || line.Message.endsWith(QStringLiteral(" · confirmed after no response"));
+            }
+            EXPECT_TRUE(journaled) << "a hold settled by a read was never told";
+        } else if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway)) {
             const TradeOutcome settled = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
             EXPECT_FALSE(settled.second) << settled.first.toStdString();
             EXPECT_EQ(row.Did(scene), did) << "the press that settles an earlier order sent one";

@@ -52,18 +52,7 @@ protected:
     // Waits, virtual time moving, until the journal holds the line.
     bool Told(const QString& message) { return UntilAdvancing([&] { return Journaled(message); }); }
 
-    // The FILLED orders of an account, read through a session of its own.
-    int FilledOn(const QString& number) {
-        ondel::api::ApiClient c;
-        c.SetHost(Host());
-        EXPECT_TRUE(Drive(c.LoginAsync(number, QStringLiteral("pass-") + number, false)).Ok());
-        const auto r = Drive(c.FetchOrdersAsync(true));
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        int n = 0;
-        for (const auto& o : r.Value())
-            n += o.Status == u"FILLED" ? 1 : 0;
-        return n;
-    }
+    int FilledOn(const QString& number) { return FilledOnAccount(number, QStringLiteral("pass-") + number); }
     double VolumeOf(const QString& id) { return ServerPosition(id).value_or(ondel::api::PositionInfo{}).Volume; }
 
     QString Open(double lots) {
@@ -365,7 +354,7 @@ TEST(HeldTradesFile, CancelsAreKeptAndAFileWithoutThemReads) {
     EXPECT_EQ(back->Cancels[0].What, held.Cancels[0].What);
     const auto older = HeldTrades::Parse(R"({"orders":[],"closes":[]})");
     ASSERT_TRUE(older);
-    EXPECT_TRUE(older->IsEmpty());
+    EXPECT_TRUE(older->Orders.isEmpty() && older->Closes.isEmpty() && older->Cancels.isEmpty());
     for (const char* damaged : {R"({"orders":[],"closes":[],"cancels":{}})", R"({"orders":[],"closes":[],"cancels":[{"orderId":"x"}]})",
                                 R"({"orders":[],"closes":[],"cancels":[{"orderId":7,"what":"w"}]})"})
         EXPECT_FALSE(HeldTrades::Parse(damaged)) << damaged;

@@ -122,18 +122,7 @@ protected:
         ADD_FAILURE() << "no account " << number;
         return 0;
     }
-    // The FILLED orders of the second account, read through a session of its own.
-    int FilledOnOther() {
-        ondel::api::ApiClient c;
-        c.SetHost(Host());
-        EXPECT_TRUE(Drive(c.LoginAsync(QLatin1String(Other), QStringLiteral("pass-") + QLatin1String(Other), false)).Ok());
-        const auto r = Drive(c.FetchOrdersAsync(true));
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        int n = 0;
-        for (const auto& o : r.Value())
-            n += o.Status == u"FILLED" ? 1 : 0;
-        return n;
-    }
+    int FilledOnOther() { return FilledOnAccount(QLatin1String(Other), QStringLiteral("pass-") + QLatin1String(Other)); }
     // Waits until the holds the window found on going live are settled by its read.
     void UntilHoldsFromBeforeSettled() {
         const auto fromBefore = [this] {

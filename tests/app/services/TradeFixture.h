@@ -147,6 +147,18 @@ protected:
             n += count;
         return n;
     }
+    // The FILLED orders of an account of this server, read through a session of its own.
+    int FilledOnAccount(const QString& number, const QString& password) {
+        ondel::api::ApiClient c;
+        c.SetHost(Host());
+        EXPECT_TRUE(Drive(c.LoginAsync(number, password, false)).Ok());
+        const auto r = Drive(c.FetchOrdersAsync(true));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& o : r.Value())
+            n += o.Status == u"FILLED" ? 1 : 0;
+        return n;
+    }
     std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
         for (const auto& o : ServerOrders())
             if (o.Id == id)

@@ -59,6 +59,17 @@ protected:
 
     app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
     app::ChartPanelViewModel& Vm() { return window->ChartPanel(); }
+    // A market buy of the chart's symbol at the live ask, as the ticket makes it.
+    trading::PreparedOrder MarketBuy(double lots) {
+        trading::PreparedOrder order;
+        order.Symbol = Charts().ChartSymbol();
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = lots;
+        order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+        order.Digits = Charts().ChartDigits();
+        return order;
+    }
     // The panel's items first, then the window's (open menus live in its overlay layer).
     QQuickItem* Item(const QString& name) {
         QQuickItem* found = FindIn(Panel(), name);
@@ -124,15 +135,8 @@ protected:
         QStringList before;
         for (int i = 0; i < rows.Count(); ++i)
             before << rows.Raw(i)->Info().Id;
-        const QString symbol = Charts().ChartSymbol();
-        trading::PreparedOrder order;
-        order.Symbol = symbol;
-        order.Side = QStringLiteral("BUY");
-        order.Type = QStringLiteral("MARKET");
-        order.Volume = 0.01;
-        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+        trading::PreparedOrder order = MarketBuy(0.01);
         order.Sl = std::round(order.Reference * 0.999 * 100) / 100;
-        order.Digits = Charts().ChartDigits();
         (void)QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
         std::optional<double> sl;
         const bool listed = QTest::qWaitFor([&] {
@@ -905,14 +909,7 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         (void)QCoro::waitFor(market.State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
         QCoro::waitFor(market.Book().RefreshPositionsAsync());
         window->Vm().Dock()->SetActiveTab(QStringLiteral("POS"));
-        trading::PreparedOrder order;
-        order.Symbol = symbol;
-        order.Side = QStringLiteral("BUY");
-        order.Type = QStringLiteral("MARKET");
-        order.Volume = 0.01;
-        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
-        order.Digits = Charts().ChartDigits();
-        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(MarketBuy(0.01)));
         EXPECT_TRUE(sent.second) << sent.first.toStdString();
         const QString id = window->Market().State().LastFilledPositionId;
         EXPECT_TRUE(positionTag(id, false));
@@ -1326,14 +1323,7 @@ TEST_F(ChartPanelInWindowTest, TagsStayWholeBesideTheLabelsAroundThem) {
     Control("/dev/market", QStringLiteral(R"({"symbol":"%1","hold":true})").arg(symbol).toUtf8());
     charting::ChartControl* control = Panel()->ChartControl();
     for (int i = 0; i < 2; ++i) {
-        trading::PreparedOrder order;
-        order.Symbol = symbol;
-        order.Side = QStringLiteral("BUY");
-        order.Type = QStringLiteral("MARKET");
-        order.Volume = 0.02;
-        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
-        order.Digits = Charts().ChartDigits();
-        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order)).second);
+        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(MarketBuy(0.02))).second);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->AllPositions().size() == 2; }, 5000));
     const double entry = control->AllPositions().first().OpenPrice;
@@ -1409,14 +1399,7 @@ TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAl
     window->Market().State().Settings.ConfirmTicketOrders = true;
     charting::ChartControl* control = Panel()->ChartControl();
     for (int i = 0; i < 3; ++i) {
-        trading::PreparedOrder order;
-        order.Symbol = Charts().ChartSymbol();
-        order.Side = QStringLiteral("BUY");
-        order.Type = QStringLiteral("MARKET");
-        order.Volume = 0.01;
-        order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
-        order.Digits = Charts().ChartDigits();
-        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order)).second);
+        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(MarketBuy(0.01))).second);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 3 && control->AllPositions().size() == 3; }, 5000));
     QList<api::PositionInfo> held = window->Market().State().Positions;

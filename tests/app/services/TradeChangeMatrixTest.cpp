@@ -36,6 +36,11 @@ struct PressTold {
 
 class TradeChangeMatrixTest : public TradeFixture {
 protected:
+    static constexpr const char* Other = "100500";   // the trader's second account, switched to in place
+    QString MoreAccounts() const override {
+        return QStringLiteral(R"({"accountNumber":"%1","password":"pass-%1","accountMode":"DEMO","currency":"USD","balance":10000})")
+            .arg(QLatin1String(Other));
+    }
     QString SeedStaff() const override { return DeskStaff(); }
     void BeforeSignIn() override {
         ASSERT_NO_FATAL_FAILURE(ThroughGateway());
@@ -280,6 +285,42 @@ protected:
             EXPECT_TRUE(told.Said != Told::Refused || told.Text == ondel::app::PositionCloses::NoLongerOpenText) << told.Text.toStdString();
         matrix.Note({row.Call, name + QStringLiteral(" → ") + told.Text, told.Said, did > 0, did});
         // Told nothing sure of an order: the next press of the same symbol and side settles it and sends nothing.
+        // Held unknown (an order, a close whose positions could not be read, a cancel): now and then the terminal is
+        // started again, or switched in place to the second account (with or without a press there) and back. Going
+        // live settles every hold by one read and tells it, and sends nothing.
+        if (HeldAny() && (++heldSeen % 4) != 0) {
+            const int kind = heldSeen % 4;
+            QSet<QString> before;
+            for (const auto& line : service->Journal().Lines())
+                before.insert(line.Time + u'|' + line.Message);
+            Control("/dev/reset", QStringLiteral("{}"));
+            if (kind == 1) {
+                ASSERT_NO_FATAL_FAILURE(RestartWindow());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(StageSwitch(QLatin1String(Other), QStringLiteral("pass-") + QLatin1String(Other)));
+                ASSERT_NO_FATAL_FAILURE(CommitSwitch(QLatin1String(Other)));
+                EXPECT_FALSE(HeldAny()) << "the second account holds the first's";
+                if (kind == 2) {
+                    const TradeOutcome own = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+                    EXPECT_TRUE(own.second) << "on the second account: " << own.first.toStdString();
+                }
+                ASSERT_NO_FATAL_FAILURE(StageSwitch(account.Number, account.Password));
+                ASSERT_NO_FATAL_FAILURE(CommitSwitch(account.Number));
+            }
+            const QString since = kind == 1 ? QStringLiteral(" · confirmed after a restart") : QStringLiteral(" · confirmed on signing in again");
+            EXPECT_TRUE(UntilAdvancing([&] { return !HeldAny(); })) << name.toStdString() << ": the holds were never settled on going live";
+            // Told on going live, or by a read the other terminal's trades brought before it.
+            bool told = false;
+            for (const auto& line : service->Journal().Lines())
+                told = told || ((line.Message.endsWith(since) || line.Message.endsWith(QStringLiteral(" · confirmed after no response")))
+                                && !before.contains(line.Time + u'|' + line.Message));
+            EXPECT_TRUE(told) << name.toStdString() << ": the hold was settled and never told";
+            EXPECT_EQ(row.Did(scene), did) << name.toStdString() << ": going live sent the held change again";
+            if (row.Call == Change::RequoteAnswer)
+                Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})");
+            Clear();
+            return;
+        }
         // A read since (the other terminal's trades bring the stream's events and a read of every order) may have
         // settled it already and told it in the journal: the next press is then a new order.
         const bool held = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
@@ -304,8 +345,16 @@ protected:
         Clear();
     }
 
+    // Whether the window holds a trade left unknown.
+    bool HeldAny() {
+        const bool orders = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
+                                        [](const auto& list) { return !list.isEmpty(); });
+        return orders || !State().UnsettledCloses.isEmpty() || !State().UnsettledCancels.isEmpty();
+    }
+
     ondel::api::ApiClient other;
     int savedGap = 1000;
+    int heldSeen = 0;
 };
 
 // Every trading money row under a seeded sample of the faults (all of them with ONDEL_SOAK=1), each before and after
@@ -329,6 +378,8 @@ TEST_F(TradeChangeMatrixTest, EveryTradingRowUnderEveryFault) {
             PressOnce(matrix, row, l % 2 ? empty200Before + 1 : empty200Before, (int(row.Call) + l) % int(std::size(SilentLookups)));
     }
     matrix.Print("trading rows through the window's sends");
+    std::printf("trading rows: %d presses left a hold, %d of them followed by a restart or a switch and back\n", heldSeen,
+                heldSeen - heldSeen / 4);
     matrix.ExpectNone();
     ExpectEveryMoneyRowDriven(matrix, Family::Trading);
 }

@@ -4,6 +4,7 @@
 #include "shared/api/UserActivity.h"
 #include "shared/diagnostics/PerfLog.h"
 #include "support/DevServerProcess.h"
+#include "support/RawWrites.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -894,12 +895,7 @@ TEST_F(ApiClientTest, EveryRequestOnAReusedHandleSendsExactlyItsOwnBytes) {
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.serverPort()) + "\r\n";
     const HeaderList mine = {{"X-One", "1"}, {"Accept", "application/json"}};
     const auto request = [&](QByteArray method, const char* path, HeaderList headers = {}, std::optional<QByteArray> body = {}) {
-        HttpRequest r;
-        r.Method = method;
-        r.Url = QUrl(base + QString::fromLatin1(path));
-        r.Headers = std::move(headers);
-        r.Body = std::move(body);
-        return r;
+        return RawRequests::Make(std::move(method), QUrl(base + QString::fromLatin1(path)), std::move(headers), std::move(body));
     };
     const auto cookieFor = [&](const char* value) {
         CookieJar::Cookie c;
@@ -952,7 +948,7 @@ TEST_F(ApiClientTest, EveryRequestOnAReusedHandleSendsExactlyItsOwnBytes) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 10000));
         EXPECT_EQ(answer.result().Result, HttpResponse::Outcome::Answered) << answer.result().Error.toStdString();
         ASSERT_EQ(received.size(), 1);
-        const QByteArray line = c.request.Method + ' ' + c.request.Url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\n";
+        const QByteArray line = c.request.Method() + ' ' + c.request.Url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\n";
         EXPECT_EQ(received.first().toStdString(), (line + host + c.head).toStdString());
     }
 }

@@ -1,6 +1,7 @@
 // Built only by the write-row checks of tests/CMakeLists.txt, once for each ONDEL_WRITE_* below: a write that names
-// its row compiles, and a write given by a method and a path does not, through either client.
+// its row compiles, and a write given by a method and a path does not, through either client or the transport.
 #include "shared/api/ApiClient.h"
+#include "shared/api/HttpTransport.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
 
 namespace ondel {
@@ -15,6 +16,11 @@ QCoro::Task<api::ApiResult<io::JsonElement>> WriteOnce(api::ApiClient& api, back
     co_return co_await api.SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/a-1"), std::nullopt);
 #elif defined(ONDEL_WRITE_RAW)
     co_return co_await api.SendRawAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/a-1"), std::nullopt, {});
+#elif defined(ONDEL_WRITE_TRANSPORT)
+    // A request of another method made beside the client.
+    api::HttpRequest request;
+    request._method = "DELETE";
+    co_return co_await api.SendJsonAsync({api::Change::AlertDelete, request.Url.path()}, std::nullopt);
 #elif defined(ONDEL_WRITE_OFFICE_PATH)
     co_return co_await office.Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/settings"), std::nullopt, {});
 #else

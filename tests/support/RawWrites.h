@@ -7,6 +7,19 @@
 // writes only through rows (api::Write).
 namespace ondel::api {
 
+// A request of any method and content straight to the transport, for the transport's own tests.
+class RawRequests {
+public:
+    static HttpRequest Make(QByteArray method, QUrl url, HeaderList headers = {}, std::optional<QByteArray> body = {}) {
+        HttpRequest r;
+        r._method = std::move(method);
+        r.Url = std::move(url);
+        r.Headers = std::move(headers);
+        r._body = std::move(body);
+        return r;
+    }
+};
+
 class RawWrites {
 public:
     explicit RawWrites(ApiClient& api) : _api(api) {}

@@ -145,7 +145,7 @@ QUrl ReadUrl(const QString& host, const QString& path) {
 
 HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
     HttpRequest r;
-    r.Method = method;
+    r._method = method;
     r.Url = ReadUrl(Host(), path);
     // The header lines are made once for each build id (one per client, the same few clients) and idle state,
     // and shared by every request that sends them.
@@ -334,7 +334,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendChangeAsync(Change change, QS
     }
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
-    request.Body = content;
+    request._body = content;
     request.Timing = diagnostics::ApiTiming::Begin(method, path);
     // The answer must name this request: what it sent, read back as the server reads it.
     const SentChange sent{path, content.isEmpty() ? JsonElement() : io::ParseJson(content)};
@@ -367,7 +367,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextChangeAsync(Change change
     const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
-    request.Body = text.toUtf8();
+    request._body = text.toUtf8();
     request.Timing = diagnostics::ApiTiming::Begin(method, path);
     // Start reports failures and tells a lost answer to a write as "outcome unknown".
     const SentChange sent{path, JsonElement()};
@@ -399,11 +399,11 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartChangeAsync(Change c
     const QString method = QStringLiteral("POST");
     HttpRequest request = MakeRequest(method.toLatin1(), path);
     for (const auto& [name, text] : fields)
-        request.Multipart.append(HttpRequest::Part{name.toUtf8(), QByteArray(), text.toUtf8(), "text/plain; charset=utf-8"});
+        request._multipart.append(HttpRequest::Part{name.toUtf8(), QByteArray(), text.toUtf8(), "text/plain; charset=utf-8"});
     for (const FilePart& f : files)
-        request.Multipart.append(HttpRequest::Part{f.Field.toUtf8(), f.FileName.toUtf8(), f.Bytes, QByteArray()});
-    if (request.Multipart.isEmpty())
-        request.Body = QByteArray();
+        request._multipart.append(HttpRequest::Part{f.Field.toUtf8(), f.FileName.toUtf8(), f.Bytes, QByteArray()});
+    if (request._multipart.isEmpty())
+        request._body = QByteArray();
     const SentChange sent{path, JsonElement()};
     const Outcome out = co_await Start(method, path, std::move(request), cancel, true);
     if (out.Cancelled)

@@ -113,7 +113,7 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Headers.append({QByteArray("Authorization"), "Bearer " + credential->toLatin1()});
     request.Headers.append({QByteArray("x-broker-id"), target.BrokerId.toLatin1()});
-    request.Body = json.toUtf8();
+    request._body = json.toUtf8();
     return {std::move(request), std::nullopt};
 }
 

@@ -550,7 +550,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (is(CommonHeader::ContentLength, "content-length")) {
             const qsizetype size = AnnouncedLength(valueText);
             // An answer announced beyond the limit ends here, before its body is waited for or read.
-            if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
+            if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method() != "HEAD") {
                 t.Response.TooLarge = true;
                 return 0;   // libcurl stops the transfer with a write error
             }
@@ -572,7 +572,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t->Resolving && t->Host && t->ResolvingLine == t->Host->LinesHanded)
             t->Host->Loaded = std::move(t->Resolving);
         t->Resolving.reset();
-        const bool read = t->Request.Method == "GET" || t->Request.Method == "HEAD";
+        const bool read = t->Request.Method() == "GET" || t->Request.Method() == "HEAD";
         return ++t->Sends > 1 && !read ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
     }
 
@@ -582,7 +582,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     // A GET with nothing to send but its head.
-    static bool PlainGet(const HttpRequest& r) { return r.Method == "GET" && !r.Body && r.Multipart.isEmpty(); }
+    static bool PlainGet(const HttpRequest& r) { return r.Method() == "GET" && !r.Body() && r.Multipart().isEmpty(); }
 
     // The address parsed as libcurl parses the text of CURLOPT_URL; none when libcurl refuses it (it then reads
     // the text itself and says why).
@@ -714,15 +714,15 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         t.CookieOption = lead.isEmpty() ? t.CookieHeader : QByteArray();
         if (t.CookieOption != lastCookie)
             curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieOption.isEmpty() ? nullptr : t.CookieOption.constData());
-        const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
+        const bool withBody = t.Request.Body() || !t.Request.Multipart().isEmpty();
         if (!sameSource || lastHeaders->WithBody != withBody || lastHeaders->Lead != lead)
             lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody, lead);
         t.HeaderLines = lastHeaders;
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderLines->List);
 
-        if (!t.Request.Multipart.isEmpty()) {
+        if (!t.Request.Multipart().isEmpty()) {
             t.Mime = curl_mime_init(e);
-            for (const HttpRequest::Part& p : t.Request.Multipart) {
+            for (const HttpRequest::Part& p : t.Request.Multipart()) {
                 curl_mimepart* part = curl_mime_addpart(t.Mime);
                 curl_mime_name(part, p.Name.constData());
                 curl_mime_data(part, p.Data.constData(), size_t(p.Data.size()));
@@ -732,16 +732,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                     curl_mime_type(part, p.ContentType.constData());
             }
             curl_easy_setopt(e, CURLOPT_MIMEPOST, t.Mime);
-        } else if (t.Request.Body) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.Request.Body->size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.Request.Body->constData());
+        } else if (t.Request.Body()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.Request.Body()->size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.Request.Body()->constData());
         }
-        if (t.Request.Method == "GET") {
+        if (t.Request.Method() == "GET") {
             if (!keepsOptions)
                 curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        } else if (t.Request.Method != "POST" || (!t.Request.Body && t.Request.Multipart.isEmpty())) {
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.Request.Method.constData());
-            if (!t.Request.Body && t.Request.Multipart.isEmpty() && t.Request.Method != "HEAD")
+        } else if (t.Request.Method() != "POST" || (!t.Request.Body() && t.Request.Multipart().isEmpty())) {
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.Request.Method().constData());
+            if (!t.Request.Body() && t.Request.Multipart().isEmpty() && t.Request.Method() != "HEAD")
                 curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
         }
         return true;

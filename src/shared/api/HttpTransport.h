@@ -23,7 +23,10 @@ struct Transfer;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-struct HttpRequest {
+// A read unless ApiClient makes it otherwise: the method and the content are its alone to set, so that every write
+// goes out as a row of the change table and a write made beside it does not compile.
+class HttpRequest {
+public:
     struct Part {
         QByteArray Name;
         QByteArray FileName;       // set for a file part
@@ -31,13 +34,21 @@ struct HttpRequest {
         QByteArray ContentType;    // empty: none given
     };
 
-    QByteArray Method = QByteArrayLiteral("GET");     // a literal: no allocation for every request made
     QUrl Url;
     HeaderList Headers;
-    std::optional<QByteArray> Body;     // none: no content at all
-    QList<Part> Multipart;              // a multipart form when not empty
     qsizetype MaxBodyBytes = 0;         // an answer body beyond this ends the request (TooLarge); 0: no limit
     std::shared_ptr<diagnostics::ApiTiming> Timing;
+
+    const QByteArray& Method() const { return _method; }
+    const std::optional<QByteArray>& Body() const { return _body; }   // none: no content at all
+    const QList<Part>& Multipart() const { return _multipart; }       // a multipart form when not empty
+
+private:
+    friend class ApiClient;
+    friend class RawRequests;   // the transport's own tests
+    QByteArray _method = QByteArrayLiteral("GET");     // a literal: no allocation for every request made
+    std::optional<QByteArray> _body;
+    QList<Part> _multipart;
 };
 
 struct HttpResponse {

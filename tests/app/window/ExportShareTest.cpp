@@ -428,7 +428,16 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
     HoldQuote(1.10050);
     ClosePart(whole, std::nullopt);
     QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() == 2; }, 10000));
+    // Exported once the history shows both positions, the first with its three closes, as a trader would wait.
+    const auto shown = [&] {
+        if (window->Vm().Dock()->History().Count() != 2)
+            return false;
+        for (const auto& row : window->Market().State().HistoryAll)
+            if (row.Id == parts)
+                return row.Closes.size() == 3;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 10000));
 
     QHash<QString, QByteArray> files;
     ASSERT_NO_FATAL_FAILURE(ExportTheThreeForms(files));

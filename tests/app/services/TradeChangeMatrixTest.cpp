@@ -316,6 +316,7 @@ protected:
                                 && !before.contains(line.Time + u'|' + line.Message));
             EXPECT_TRUE(told) << name.toStdString() << ": the hold was settled and never told";
             EXPECT_EQ(row.Did(scene), did) << name.toStdString() << ": going live sent the held change again";
+            PressAnew(name);
             if (row.Call == Change::RequoteAnswer)
                 Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})");
             Clear();
@@ -333,6 +334,7 @@ protected:
                 journaled = journaled || line.Message.endsWith(QStringLiteral(" · confirmed after no response"));
             }
             EXPECT_TRUE(journaled) << "a hold settled by a read was never told";
+            PressAnew(name);
         } else if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway)) {
             const TradeOutcome settled = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
             EXPECT_FALSE(settled.second) << settled.first.toStdString();
@@ -345,6 +347,14 @@ protected:
         Clear();
     }
 
+    // Every hold told, the trader's next press is a press of its own: sent, never swallowed by what was held.
+    void PressAnew(const QString& name) {
+        const TradeOutcome next = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+        const bool kept = next.first.contains(QStringLiteral("nothing new sent"));
+        swallowed += kept ? 1 : 0;
+        EXPECT_FALSE(kept) << name.toStdString() << ": the next press was swallowed: " << next.first.toStdString();
+        ++pressedAnew;
+    }
     // Whether the window holds a trade left unknown.
     bool HeldAny() {
         const bool orders = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
@@ -355,6 +365,7 @@ protected:
     ondel::api::ApiClient other;
     int savedGap = 1000;
     int heldSeen = 0;
+    int pressedAnew = 0, swallowed = 0;   // presses after a hold was told, and those that sent nothing
 };
 
 // Every trading money row under a seeded sample of the faults (all of them with ONDEL_SOAK=1), each before and after
@@ -378,8 +389,9 @@ TEST_F(TradeChangeMatrixTest, EveryTradingRowUnderEveryFault) {
             PressOnce(matrix, row, l % 2 ? empty200Before + 1 : empty200Before, (int(row.Call) + l) % int(std::size(SilentLookups)));
     }
     matrix.Print("trading rows through the window's sends");
-    std::printf("trading rows: %d presses left a hold, %d of them followed by a restart or a switch and back\n", heldSeen,
-                heldSeen - heldSeen / 4);
+    std::printf("trading rows: %d presses left a hold, %d of them followed by a restart or a switch and back; %d presses after a "
+                "hold was told, %d swallowed\n",
+                heldSeen, heldSeen - heldSeen / 4, pressedAnew, swallowed);
     matrix.ExpectNone();
     ExpectEveryMoneyRowDriven(matrix, Family::Trading);
 }
@@ -420,6 +432,7 @@ TEST_F(TradeChangeMatrixTest, SoakWithTwoTerminalsOnOneAccount) {
         }
     }
     matrix.Print("soak: trading rows through the window's sends, two terminals on one account");
+    std::printf("soak: %d presses after a hold was told, %d swallowed\n", pressedAnew, swallowed);
     matrix.ExpectNone();
 }
 

@@ -59,6 +59,19 @@ protected:
 
     app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
     app::ChartPanelViewModel& Vm() { return window->ChartPanel(); }
+    // A position's tag as the next frames paint it, with its close cross once hovered; none after 3 s.
+    std::optional<charting::ChartLabelHit> PositionTag(const QString& id, bool withClose) {
+        std::optional<charting::ChartLabelHit> tag;
+        (void)QTest::qWaitFor([&] {
+            NextFrame();
+            const auto labels = Panel()->ChartControl()->Hits().Labels;
+            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+                if (hit.Target.PositionIds == QStringList{id} && (!withClose || hit.CloseRect))
+                    tag = hit;
+            return tag.has_value();
+        }, 3000);
+        return tag;
+    }
     // A market buy of the chart's symbol at the live ask, as the ticket makes it.
     trading::PreparedOrder MarketBuy(double lots) {
         trading::PreparedOrder order;
@@ -880,19 +893,7 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
             QCoreApplication::sendEvent(window->Window(), &event);
         }
     };
-    // A position's tag, with its close cross once hovered.
-    const auto positionTag = [&](const QString& id, bool withClose) {
-        std::optional<charting::ChartLabelHit> tag;
-        (void)QTest::qWaitFor([&] {
-            NextFrame();
-            const auto labels = Panel()->ChartControl()->Hits().Labels;
-            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
-                if (hit.Target.PositionIds == QStringList{id} && (!withClose || hit.CloseRect))
-                    tag = hit;
-            return tag.has_value();
-        }, 3000);
-        return tag;
-    };
+    const auto positionTag = [&](const QString& id, bool withClose) { return PositionTag(id, withClose); };
     // Each row's order or position alone in its tab, as its row and its line are pressed.
     auto& market = window->Market();
     const auto pendingOrder = [&] {
@@ -1407,18 +1408,7 @@ TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAl
     ASSERT_EQ(held.size(), 3);
     ASSERT_DOUBLE_EQ(held[0].OpenPrice, held[2].OpenPrice);
     const api::PositionInfo picked = held[1];
-    const auto tagOf = [&](const QString& id, bool withClose) {
-        std::optional<charting::ChartLabelHit> tag;
-        (void)QTest::qWaitFor([&] {
-            NextFrame();
-            const auto labels = control->Hits().Labels;
-            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
-                if (hit.Target.PositionIds == QStringList{id} && (!withClose || hit.CloseRect))
-                    tag = hit;
-            return tag.has_value();
-        }, 3000);
-        return tag;
-    };
+    const auto tagOf = [&](const QString& id, bool withClose) { return PositionTag(id, withClose); };
     // Pressed once all three are painted: a press reads the hits of the frame on screen.
     for (const auto& h : held)
         ASSERT_TRUE(tagOf(h.Id, false)) << h.Id.toStdString();

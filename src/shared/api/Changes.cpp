@@ -98,6 +98,10 @@ const QList<Echoed> CloseEcho{{"position.id|position_id|positionId", "{1}"}, {"t
 const QList<Echoed> ItemIdEcho{{"id", "{1}"}};
 // A staff order or position: its side and volume; a booked position its open price.
 const QList<Echoed> StaffOrderEcho{{"order.side", "side", Echo::Word}, {"order.volume", "volume", Echo::Number}};
+// A hedge order: the server keys it itself, so only its symbol, side and volume name it.
+const QList<Echoed> CoverageOrderEcho{{"order.symbol.name|order.symbol", "symbol", Echo::Word},
+                                      {"order.side", "side", Echo::Word},
+                                      {"order.volume", "volume", Echo::Number}};
 const QList<Echoed> StaffManualEcho{{"position.side", "side", Echo::Word},
                                     {"position.volume", "volume", Echo::Number},
                                     {"position.openPrice", "openPrice", Echo::Number}};
@@ -129,6 +133,9 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::StaffManualPosition, StaffManualEcho},
         {C::StaffPositionModify, {{"position.id", "{1}"}}},
         {C::StaffPositionClose, CloseEcho},
+        {C::HedgeSymbols, {{"results[].symbol", "symbols", Echo::Word}}},
+        {C::CloseLegs, {{"symbol", "symbol", Echo::Word}}},
+        {C::CoverageOrder, CoverageOrderEcho},
     };
 }
 
@@ -336,9 +343,16 @@ std::vector<ChangeRow> MakeTable() {
 
         // Coverage and liquidity.
         {C::CoverageAccount, "CoverageAccount", "PUT", "/api/manage/coverage/account"},
-        {C::HedgeSymbols, "HedgeSymbols", "POST", "/api/manage/coverage/hedge-symbols"},
-        {C::CloseLegs, "CloseLegs", "POST", "/api/manage/coverage/close-legs"},
-        {C::CoverageOrder, "CoverageOrder", "POST", "/api/manage/coverage/orders"},
+        // Hedging opens and closes the coverage account's own positions: a 5xx may have followed it, and an answer
+        // that carries no result per symbol or leg says nothing of what was done.
+        {C::HedgeSymbols, "HedgeSymbols", "POST", "/api/manage/coverage/hedge-symbols",
+         {{"results", K::Array, Req}, {"legsCreated", K::Number, Req}, {"failed", K::Number}}, R::FourXX, L::Item,
+         "each asked symbol's client net hedged in the coverage book", true},
+        {C::CloseLegs, "CloseLegs", "POST", "/api/manage/coverage/close-legs",
+         {{"legs", K::Array, Req}, {"requested", K::Number, Req}, {"successful", K::Number}, {"failed", K::Number}}, R::FourXX, L::Item,
+         "no open leg of the symbol (of any symbol, when none was named) in the coverage book", true},
+        {C::CoverageOrder, "CoverageOrder", "POST", "/api/manage/coverage/orders", StaffOrderAnswer, R::FourXX, L::AccountPositions,
+         "an order or position of this symbol, side and volume on the coverage account after the send", true},
         {C::ProviderCreate, "ProviderCreate", "POST", "/api/manage/liquidity-providers"},
         {C::ProviderUpdate, "ProviderUpdate", "PATCH", "/api/manage/liquidity-providers/{}"},
         {C::ProviderDelete, "ProviderDelete", "DELETE", "/api/manage/liquidity-providers/{}"},

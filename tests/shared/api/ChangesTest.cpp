@@ -306,6 +306,11 @@ const EchoCase EchoCases[] = {
      R"({"position":{"id":"p-1","side":"BUY","volume":0.06,"openPrice":"1.1"}})"},
     {Change::StaffPositionModify, R"({"slPrice":"0.5"})", R"({"position":{"id":"id-7"}})"},
     {Change::StaffPositionClose, R"({"volume":"0.02"})", R"({"position":{"id":"id-7"},"transaction":{"closeVolume":0.02}})"},
+    {Change::HedgeSymbols, R"({"symbols":["GBPUSD"]})",
+     R"({"results":[{"symbol":"GBPUSD","side":"BUY","clients":1,"lots":0.01,"legTicket":5}],"legsCreated":1,"failed":0})"},
+    {Change::CloseLegs, R"({"symbol":"GBPUSD"})", R"({"coverageAccountNumber":"7001","symbol":"GBPUSD","legs":[],"requested":0})"},
+    {Change::CoverageOrder, R"({"symbol":"EURUSD","side":"SELL","volume":"0.07","type":"MARKET"})",
+     R"({"order":{"id":"o-1","side":"SELL","volume":0.07,"symbol":{"name":"EURUSD"}},"position":{"id":"p-1"}})"},
 };
 
 // What the press sent of one echoed member, as it stands in the answer's text.

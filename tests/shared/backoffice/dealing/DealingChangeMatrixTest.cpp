@@ -651,6 +651,47 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                        return std::pair{times > 0, times};
                    }});
 
+    // Hedging: the coverage account's own positions, opened and closed by the desk. One coverage account serves the
+    // run (it cannot change while legs are open); each item starts with its legs closed.
+    const QString coverage = AccountWith(0);
+    const auto legsOpen = [this, coverage] { return int(OpenOn(coverage).size()); };
+    const auto noLegs = [this, coverage, legsOpen] {
+        EXPECT_TRUE(Await(dealer.Office->SetCoverageAccountAsync(coverage)).Ok());
+        EXPECT_TRUE(Await(dealer.Office->CloseLegsAsync(std::nullopt)).Ok());
+        EXPECT_EQ(legsOpen(), 0);
+        Item i;
+        i.Account = coverage;
+        return i;
+    };
+    const auto clientNet = [this, noLegs] {
+        Item i = noLegs();
+        i.Other = AccountWith(1);
+        return i;
+    };
+    const auto opened = [legsOpen](const Item&, const ChangeFault&, int) {
+        const int n = legsOpen();
+        return std::pair{n > 0, n};
+    };
+    all.push_back({C::HedgeSymbols, clientNet,
+                   [this](const Item&) { return OfResult(Await(dealer.Office->HedgeSymbolsAsync(QStringList{"EURUSD"}))); },
+                   // A second hedge finds the net covered and opens nothing: a leg is the one hedge.
+                   [legsOpen](const Item&, const ChangeFault&, int) { return std::pair{legsOpen() > 0, legsOpen() > 0 ? 1 : 0}; }});
+    all.push_back({C::CloseLegs,
+                   [this, clientNet, legsOpen] {
+                       Item i = clientNet();
+                       EXPECT_TRUE(Await(dealer.Office->HedgeSymbolsAsync(QStringList{"EURUSD"})).Ok());
+                       EXPECT_GT(legsOpen(), 0);
+                       return i;
+                   },
+                   [this](const Item&) { return OfResult(Await(dealer.Office->CloseLegsAsync(QStringLiteral("EURUSD")))); },
+                   // A second close finds no leg to close.
+                   [legsOpen](const Item&, const ChangeFault&, int) { return std::pair{legsOpen() == 0, legsOpen() == 0 ? 1 : 0}; }});
+    all.push_back({C::CoverageOrder, noLegs,
+                   [this](const Item&) {
+                       return OfResult(Await(dealer.Office->PlaceCoverageOrderAsync("EURUSD", "BUY", "0.01", "", "", {}, QStringLiteral("MARKET"), "")));
+                   },
+                   opened});
+
     for (const Driver& d : all) {
         const api::ChangeRow& row = api::RowOf(d.Call);
         Risk({{"dealingMode", d.Call == C::DealingDecision}, {"offerExpirySeconds", 600}});

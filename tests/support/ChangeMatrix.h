@@ -182,9 +182,11 @@ inline bool FullMatrix() { return qEnvironmentVariableIntValue("ONDEL_SOAK") == 
 inline bool AnswerNamesThePress(const api::ChangeRow& row) {
     return std::any_of(row.Echoes.cbegin(), row.Echoes.cend(), [](const api::Echoed& e) { return e.Required || e.Sent[0] == '{'; });
 }
-// Whether a row meets the fault at all.
+// Whether a row meets the fault at all. A booking's answer names nothing of its press, but the press reads the ledger
+// and the held requests again after a done answer, so a copy of another answer is told from its own there.
 inline bool FaultApplies(int fault, api::Change call) {
-    return !ChangeFaults[fault].NeedsNamedPress || AnswerNamesThePress(api::RowOf(call));
+    const api::ChangeRow& row = api::RowOf(call);
+    return !ChangeFaults[fault].NeedsNamedPress || AnswerNamesThePress(row) || row.LookedUp == api::Lookup::StaffLedger;
 }
 inline QList<int> FaultsFor(api::Change call, int perRow) {
     QList<int> all;

@@ -272,6 +272,19 @@ QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, Mo
     co_return shown;
 }
 
+// Whether what the server shows after a done answer holds what the answer told: the request it named held, now and
+// not before, or a booking (a held funds entry or a booked one) like the press that was not there before.
+bool MoneyShowsDone(const MoneyRun& run, const MoneySeen& before, const MoneySeen& now) {
+    if (!run.RequestId.isEmpty())
+        return now.Rows.contains(run.RequestId) && !before.Rows.contains(run.RequestId);
+    if (now.Booked > before.Booked)
+        return true;
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
+        if (!before.Rows.contains(it.key()))
+            return true;
+    return false;
+}
+
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
 // the answer told nothing. One whose booking cannot be told as its own stays held: the next press reads and tells
 // what is on the account, sending nothing, and only a press after that may book again.
@@ -302,9 +315,27 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
                                    MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     MoneyRun run = co_await MoneySendAsync(client, press);
-    if (run.Outcome != MoneyRun::Kind::Unknown)
+    std::optional<MoneySeen> after;
+    if (run.Outcome == MoneyRun::Kind::Done) {
+        // A booking's answer names nothing of the press (its account, amount or note), so a copy of another booking's
+        // answer reads alike: it counts once the server shows the booking, or the request holding it, that was not
+        // there before. Otherwise the outcome is not known.
+        after = co_await MoneySeeAsync(client, press, staff);
+        if (after && MoneyShowsDone(run, *before, *after))
+            co_return run;
+        // A list cut by the booking itself: the audit log since the send names this staff member's booking.
+        if (!after && run.RequestId.isEmpty()) {
+            const auto authors = co_await MoneyAuthorsAsync(client, press, sentAt);
+            if (authors && authors->Mine > 0)
+                co_return run;
+        }
+        run = MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText(), {}};
+    } else if (run.Outcome == MoneyRun::Kind::Unknown) {
+        after = co_await MoneySeeAsync(client, press, staff);
+    } else {
         co_return run;
-    if (const auto after = co_await MoneySeeAsync(client, press, staff)) {
+    }
+    if (after) {
         const auto shown = co_await MoneyToldAsync(client, press, *before, *after, sentAt);
         if (shown && shown->Error != MoneyDecisions::NotTellable)
             co_return *shown;

@@ -469,7 +469,8 @@ int LongestMoneyList(backoffice::BackOfficeClient& office, const MoneyButton& bu
 // A list is cut only when the server says so. The transfer and funds lists cover the whole broker: one that fills
 // the row limit and is whole settles a press and lets it send; one the server says is cut sends nothing.
 TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
-    auto c = broker->Staff(QStringLiteral("admin2"));
+    // Signed in through the back office's own sign-in: the audit log tells a booking that cut the list as its own.
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
     for (const MoneyButton& button : OpenMoneyButtons(*broker, 5820)) {
         SCOPED_TRACE(button.Name);
         MoneyOnce once(0);
@@ -491,6 +492,38 @@ TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
         EXPECT_EQ(button.Sends(*broker), 1);
         ClearFaults(*broker);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+    }
+}
+
+// A booking's done answer names nothing of its press, so one handed back by a proxy for another booking (the route's
+// last answer; nothing reached the server) reads like this press's: it is not told done and nothing is booked, and
+// the next press books once. Booked at once and held for a second staff member alike.
+TEST_F(MoneyDecisionsTest, AnotherBookingsAnswerHandedBackIsNotThisPress) {
+    auto c = broker->SignedIn(QStringLiteral("admin2"));
+    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 5870);
+    for (const char* amount : {"7.25", "650.25"}) {
+        for (const MoneyButton& button : buttons) {
+            SCOPED_TRACE(std::string(button.Name) + " " + amount);
+            MoneyOnce once(200);
+            const QString typed = QString::fromLatin1(amount);
+            const MoneyRun earlier = Await(button.Press(*c.Office, once, typed, "earlier", QStringLiteral("earlier-") + typed));
+            ASSERT_EQ(earlier.Outcome, Kind::Done) << earlier.Error.toStdString();
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            broker->ClearRequests();
+            ASSERT_EQ(Fault(*broker, button.SendPath(), button.SendMethod(), QStringLiteral(R"("previous":true)")), 200);
+            QTest::qWait(once.DoubleClickMs + 20);
+            const QString key = QStringLiteral("copy-") + typed;
+            const MoneyRun copied = Await(button.Press(*c.Office, once, QStringLiteral("3.50"), "this", key));
+            EXPECT_EQ(copied.Outcome, Kind::Unknown) << copied.Status.toStdString();
+            ClearFaults(*broker);
+            EXPECT_EQ(button.Moved(*c.Office), before);
+
+            QTest::qWait(once.DoubleClickMs + 20);
+            const MoneyRun again = Await(button.Press(*c.Office, once, QStringLiteral("3.50"), "this", key));
+            EXPECT_EQ(again.Outcome, Kind::Done) << again.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("3.50"));
+        }
     }
 }
 

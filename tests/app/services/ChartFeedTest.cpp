@@ -208,7 +208,8 @@ TEST_F(ChartFeedTest, ARejectedChartKeepsWhatItShowsAndRetriesEvery15Seconds) {
     Until([] { return false; }, 100);
     EXPECT_EQ(CandleRequests(), asked);
     ui.Advance(1'000);                         // the retry, rejected again: exactly one new retry is armed
-    EXPECT_TRUE(Until([&] { return CandleRequests() == asked + 1 && single->HistoryRetry; }));
+    // Each look reads the server's request log as well: on two loaded cores, the retry and those reads once took over 5 s.
+    EXPECT_TRUE(Until([&] { return CandleRequests() == asked + 1 && single->HistoryRetry; }, 15'000));
     EXPECT_EQ(main.series, shown);
 
     CandleFault(QStringLiteral("EURUSD"), QString());

@@ -2,6 +2,7 @@
 
 #include "Broker.h"
 #include "DevServer.h"
+#include "MoneyState.h"
 
 #include "shared/io/JsonWriter.h"
 
@@ -132,7 +133,8 @@ void WriteRedacted(ondel::io::JsonWriter& w, const ondel::io::JsonElement& value
     }
 }
 
-void LogArrival(Broker& broker, const QHttpServerRequest& request) {
+// The entry's number in the request log.
+quint64 LogArrival(Broker& broker, const QHttpServerRequest& request) {
     const QString method = QString::fromLatin1(MethodName(request.method()));
     broker.Faults.LogRequest(method + QLatin1Char(' ') + request.url().path());
     LoggedRequest entry{method, EncodedTarget(request), {}, RedactedBody(request.body())};
@@ -141,7 +143,7 @@ void LogArrival(Broker& broker, const QHttpServerRequest& request) {
             for (const QByteArray& part : value.split(';'))
                 if (const QByteArray item = part.trimmed(); item.indexOf('=') > 0)
                     entry.Cookies.append(QString::fromLatin1(item.left(item.indexOf('='))));
-    broker.Faults.LogEntry(std::move(entry));
+    return broker.Faults.LogEntry(std::move(entry));
 }
 
 // A request's route: its path with the ids its route took as arguments written "*".
@@ -165,8 +167,17 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
             return {Reply::Error(403, "FORBIDDEN")};
         return {handler(call)};
     }
-    LogArrival(broker, request);
+    const quint64 logged = LogArrival(broker, request);
     const QString method = QString::fromLatin1(MethodName(request.method()));
+    // Every run of the handler, whatever answer goes out in its place, logs what it moved. Reads move nothing.
+    const auto act = [&]() -> Reply {
+        if (method == QLatin1String("GET"))
+            return handler(call);
+        const MoneyState before = MoneyState::Of(broker);
+        Reply r = handler(call);
+        broker.Faults.LogMoved(logged, MoneyState::Of(broker).MovedSince(before));
+        return r;
+    };
     const auto fault = broker.Faults.Take(method, path, request.url().query(QUrl::FullyEncoded));
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};
@@ -179,7 +190,7 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
     // What a proxy or a cut connection hands the client in place of the server's answer.
     if (fault && fault->Body) {
         if (fault->Acted)
-            (void)handler(call);
+            (void)act();
         Reply r;
         r.Status = fault->Status > 0 ? fault->Status : 200;
         r.Body = *fault->Body;
@@ -188,13 +199,13 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {r, delayMs};
     }
     if (fault && fault->Truncate >= 0) {
-        Reply r = handler(call);
+        Reply r = act();
         r.Body.truncate(fault->Truncate);
         return {r, delayMs};
     }
     if (fault && fault->Status > 0) {
         if (fault->Acted)
-            (void)handler(call);
+            (void)act();
         Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);
@@ -204,7 +215,7 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {r, delayMs};
     }
     // A delayed answer is handled at once: the order fills, only the answer is late (or lost).
-    Reply r = handler(call);
+    Reply r = act();
     if (r.Status >= 200 && r.Status <= 299 && method != QLatin1String("GET"))
         broker.Faults.LastAnswers.insert(route, SentAnswer{r.Status, r.Body});
     return {r, delayMs, fault && fault->Drop == QLatin1String("after")};

@@ -75,7 +75,10 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
             w.BeginObject().Key("method").String(e.Method).Key("target").String(e.Target).Key("cookies").BeginArray();
             for (const QString& name : e.Cookies)
                 w.String(name);
-            w.EndArray().Key("body").String(QString::fromUtf8(e.Body)).EndObject();
+            w.EndArray().Key("body").String(QString::fromUtf8(e.Body)).Key("moved").BeginArray();
+            for (const QString& what : e.Moved)
+                w.String(what);
+            w.EndArray().EndObject();
         }
         w.EndArray().EndObject();
         return Reply::Json(w.Take());

@@ -56,11 +56,23 @@ QStringList Controls::Requests() const {
     return _requests;
 }
 
-void Controls::LogEntry(LoggedRequest entry) {
+quint64 Controls::LogEntry(LoggedRequest entry) {
     std::lock_guard lock(_requestsLock);
     if (_entries.size() >= 2000)
         _entries.removeFirst();
+    entry.Number = _nextEntry++;
     _entries.append(std::move(entry));
+    return _entries.back().Number;
+}
+
+void Controls::LogMoved(quint64 number, const QStringList& moved) {
+    std::lock_guard lock(_requestsLock);
+    // The entry is the last one but for requests that arrived while the handler ran; it is gone after a clear.
+    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it)
+        if (it->Number == number) {
+            it->Moved = moved;
+            return;
+        }
 }
 
 QList<LoggedRequest> Controls::Entries() const {

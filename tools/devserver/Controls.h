@@ -41,12 +41,15 @@ struct SentAnswer {
 };
 
 // One request as it arrived, for tests that check exactly what a client sent: the encoded target, the names
-// (never the values) of the cookies and the body with secret values replaced.
+// (never the values) of the cookies and the body with secret values replaced; and what its handler moved ("balance",
+// "position", "order"), whatever the answer became.
 struct LoggedRequest {
     QString Method;
     QString Target;
     QStringList Cookies;
     QByteArray Body;
+    QStringList Moved;
+    quint64 Number = 0;       // in arrival order, for the handler's effect to find its entry
 };
 
 class Controls {
@@ -84,7 +87,9 @@ public:
     // the order in which a client calls.
     void LogRequest(const QString& line);
     QStringList Requests() const;
-    void LogEntry(LoggedRequest entry);
+    // The entry's number.
+    quint64 LogEntry(LoggedRequest entry);
+    void LogMoved(quint64 number, const QStringList& moved);
     QList<LoggedRequest> Entries() const;
     void ClearRequests();
 
@@ -106,4 +111,5 @@ private:
     mutable std::mutex _requestsLock;
     QStringList _requests;
     QList<LoggedRequest> _entries;
+    quint64 _nextEntry = 1;
 };

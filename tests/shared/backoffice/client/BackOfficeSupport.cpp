@@ -36,7 +36,7 @@ QString StaffRow(const QString& id, const QString& user, const QString& role, co
 
 }  // namespace
 
-bool StaffBroker::Start(QString* error) {
+bool StaffBroker::Start(QString* error, const QString& extraAccounts) {
     if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
         qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
     const QString seed = _dir.filePath(QStringLiteral("seed.json"));
@@ -64,8 +64,8 @@ bool StaffBroker::Start(QString* error) {
         StaffRow("stf-scoped", "scoped", "SUPPORT", R"(,"permissions":["CLIENT_MONEY","KYC","CRM"],"accounts":["5001"])"),
     };
     f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"5001","password":"%1","fullName":"Ada Client","balance":10000},
-        {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE","currency":"EUR"}],"staff":[%2]})")
-                .arg(QLatin1String(TraderPassword), staff.join(u','))
+        {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE","currency":"EUR"}%3],"staff":[%2]})")
+                .arg(QLatin1String(TraderPassword), staff.join(u','), extraAccounts.isEmpty() ? QString() : u',' + extraAccounts)
                 .toUtf8());
     f.close();
     _server = std::make_unique<DevServerProcess>(QStringList{"--seed", seed, "--always-open"});
@@ -123,6 +123,8 @@ QList<StaffBroker::Logged> StaffBroker::Requests() {
         Logged l{e.Get(u"method").String(), e.Get(u"target").String(), {}, e.Get(u"body").String()};
         for (const io::JsonElement& name : e.Get(u"cookies").Items())
             l.Cookies.append(name.String());
+        for (const io::JsonElement& what : e.Get(u"moved").Items())
+            l.Moved.append(what.String());
         out.append(l);
     }
     return out;

@@ -40,7 +40,8 @@ public:
     static constexpr const char* AdminBackupTwo = "bk-two-2222";
     static inline const QString OddId = QStringLiteral("odd/id é~ 1");
 
-    bool Start(QString* error);
+    // extraAccounts: more seeded trader accounts (JSON objects joined by commas), for a suite of its own.
+    bool Start(QString* error, const QString& extraAccounts = {});
     QString Host() const;
     DevServerProcess& Process() { return *_server; }
     // A dev control call on the main port; the answer's status.
@@ -65,6 +66,7 @@ public:
         QString Target;
         QStringList Cookies;
         QString Body;
+        QStringList Moved;   // what the server's handler moved: "balance", "position", "order"
     };
     QList<Logged> Requests();
     void ClearRequests();

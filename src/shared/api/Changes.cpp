@@ -133,6 +133,7 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::StaffManualPosition, StaffManualEcho},
         {C::StaffPositionModify, {{"position.id", "{1}"}}},
         {C::StaffPositionClose, CloseEcho},
+        {C::AccountUpdate, {{"id", "{1}"}, {"tradingRights", "tradingRights", Echo::Word}, {"status", "status", Echo::Word}}},
         {C::HedgeSymbols, {{"results[].symbol", "symbols", Echo::Word}}},
         {C::CloseLegs, {{"symbol", "symbol", Echo::Word}}},
         {C::CoverageOrder, CoverageOrderEcho},
@@ -243,9 +244,10 @@ std::vector<ChangeRow> MakeTable() {
          L::DealingQueue, "the order gone from the queue, its end in the desk's audit", true},
         // The desk and emergency switches set a state that their screens read back: an answer that says nothing is told
         // by that read, not refused.
+        // Turning the dealer off fills every order waiting for it: a money write.
         {C::DeskToggle, "DeskToggle", "PATCH", "/api/manage/dealing-desk-toggle",
          {{"dealerOn", K::Bool, Names}, {"autoHedge", K::Bool, Names}, {"flushed", K::Array}}, R::FourXX, L::Item,
-         "the desk's mode as asked"},
+         "the desk's mode as asked", true},
         {C::StaffOrderCancel, "StaffOrderCancel", "POST", "/api/manage/orders/{}/cancel", StaffCancelAnswer, R::FourXX, L::Item,
          "the order no longer PENDING", true},
         {C::StaffPositionOpen, "StaffPositionOpen", "POST", "/api/manage/positions", StaffOrderAnswer, R::FourXX, L::AccountPositions,
@@ -278,7 +280,11 @@ std::vector<ChangeRow> MakeTable() {
         // Accounts.
         // A created account is told by its number; a new password is the answer itself.
         {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}}},
-        {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}"},
+        // An account's fields; trading rights of close-only cancel its pending orders, so it is read as a money write:
+        // done on the account as it now stands.
+        {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}",
+         {{"id", K::Text, Req}, {"accountNumber", K::Text}, {"cancelledPendingOrders", K::Number}}, R::FourXX, L::Item,
+         "the account's fields as asked", true},
         {C::AccountSetPassword, "AccountSetPassword", "POST", "/api/manage/accounts/{}/set-password"},
         {C::AccountPasswordRevealed, "AccountPasswordRevealed", "POST", "/api/manage/accounts/{}/password-revealed"},
         {C::AccountResetPassword, "AccountResetPassword", "POST", "/api/manage/accounts/{}/reset-password"},

@@ -306,6 +306,8 @@ const EchoCase EchoCases[] = {
      R"({"position":{"id":"p-1","side":"BUY","volume":0.06,"openPrice":"1.1"}})"},
     {Change::StaffPositionModify, R"({"slPrice":"0.5"})", R"({"position":{"id":"id-7"}})"},
     {Change::StaffPositionClose, R"({"volume":"0.02"})", R"({"position":{"id":"id-7"},"transaction":{"closeVolume":0.02}})"},
+    {Change::AccountUpdate, R"({"tradingRights":"CLOSE_ONLY","status":"ACTIVE"})",
+     R"({"id":"id-7","accountNumber":"5001","status":"ACTIVE","tradingRights":"CLOSE_ONLY","cancelledPendingOrders":1})"},
     {Change::HedgeSymbols, R"({"symbols":["GBPUSD"]})",
      R"({"results":[{"symbol":"GBPUSD","side":"BUY","clients":1,"lots":0.01,"legTicket":5}],"legsCreated":1,"failed":0})"},
     {Change::CloseLegs, R"({"symbol":"GBPUSD"})", R"({"coverageAccountNumber":"7001","symbol":"GBPUSD","legs":[],"requested":0})"},

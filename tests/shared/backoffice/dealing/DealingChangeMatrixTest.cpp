@@ -692,16 +692,54 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    },
                    opened});
 
+    // An account made close-only: the server cancels its pending orders.
+    const auto resting = [this](const QString& account) {
+        int n = 0;
+        const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+        EXPECT_TRUE(desk.Ok());
+        for (const auto& o : desk.Value().RestingOrders)
+            n += o.AccountNumber == account;
+        return n;
+    };
+    all.push_back({C::AccountUpdate,
+                   [this, resting] {
+                       Item i;
+                       i.Account = AccountWith(0);
+                       const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
+                           i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
+                       EXPECT_TRUE(placed.Ok());
+                       EXPECT_EQ(resting(i.Account), 1);
+                       return i;
+                   },
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->SetTradingRightsAsync(i.Account, "CLOSE_ONLY"))); },
+                   // Once close-only, a second send cancels nothing more.
+                   [resting](const Item& i, const ChangeFault&, int) {
+                       const bool did = resting(i.Account) == 0;
+                       return std::pair{did, did ? 1 : 0};
+                   }});
+    // The dealer turned off: every order waiting for the desk is filled.
+    all.push_back({C::DeskToggle,
+                   [&] {
+                       EXPECT_TRUE(Await(dealer.Office->SetDealerOnAsync(true)).Ok());
+                       return queued(false);
+                   },
+                   [this](const Item&) { return OfResult(Await(dealer.Office->SetDealerOnWithFlushAsync(false))); },
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const bool did = StatusOf(i.Order) == u"FILLED";
+                       return std::pair{did, did ? 1 : 0};
+                   }});
+
     for (const Driver& d : all) {
         const api::ChangeRow& row = api::RowOf(d.Call);
-        Risk({{"dealingMode", d.Call == C::DealingDecision}, {"offerExpirySeconds", 600}});
+        Risk({{"dealingMode", d.Call == C::DealingDecision || d.Call == C::DeskToggle}, {"offerExpirySeconds", 600}});
         for (const int f : FaultsFor(d.Call, 3)) {
             const ChangeFault& fault = ChangeFaults[f];
             SCOPED_TRACE(std::string(row.Name) + " / " + fault.Name);
             broker->Control("/dev/reset", "{}");
             Item item = d.Make();
             // The route of the press: the row's path with the item's ids.
-            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition || d.Call == C::PartnerReleaseOwed;
+            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition || d.Call == C::PartnerReleaseOwed ||
+                                   d.Call == C::AccountUpdate;
             const QString id = d.Call == C::IbUpdate ? item.Path : onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
             const QString path = QString::fromLatin1(row.Path).replace(QStringLiteral("{}"), id);
             broker->ClearRequests();

@@ -243,8 +243,8 @@ std::vector<ChangeRow> MakeTable() {
         {C::DealingDecision, "DealingDecision", "PATCH", "/api/manage/dealing-queue/{}", DealingDecisionAnswer, R::FourXX,
          L::DealingQueue, "the order gone from the queue, its end in the desk's audit", true},
         // The desk and emergency switches set a state that their screens read back: an answer that says nothing is told
-        // by that read, not refused.
-        // Turning the dealer off fills every order waiting for it: a money write.
+        // by that read, not refused. Turning the dealer off fills every order waiting for it: the desk's is a money
+        // write.
         {C::DeskToggle, "DeskToggle", "PATCH", "/api/manage/dealing-desk-toggle",
          {{"dealerOn", K::Bool, Names}, {"autoHedge", K::Bool, Names}, {"flushed", K::Array}}, R::FourXX, L::Item,
          "the desk's mode as asked", true},

@@ -315,12 +315,13 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
                                    MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
     MoneyRun run = co_await MoneySendAsync(client, press);
-    std::optional<MoneySeen> after;
+    if (run.Outcome != MoneyRun::Kind::Done && run.Outcome != MoneyRun::Kind::Unknown)
+        co_return run;
+    const std::optional<MoneySeen> after = co_await MoneySeeAsync(client, press, staff);
     if (run.Outcome == MoneyRun::Kind::Done) {
         // A booking's answer names nothing of the press (its account, amount or note), so a copy of another booking's
         // answer reads alike: it counts once the server shows the booking, or the request holding it, that was not
         // there before. Otherwise the outcome is not known.
-        after = co_await MoneySeeAsync(client, press, staff);
         if (after && MoneyShowsDone(run, *before, *after))
             co_return run;
         // A list cut by the booking itself: the audit log since the send names this staff member's booking.
@@ -330,10 +331,6 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
                 co_return run;
         }
         run = MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText(), {}};
-    } else if (run.Outcome == MoneyRun::Kind::Unknown) {
-        after = co_await MoneySeeAsync(client, press, staff);
-    } else {
-        co_return run;
     }
     if (after) {
         const auto shown = co_await MoneyToldAsync(client, press, *before, *after, sentAt);

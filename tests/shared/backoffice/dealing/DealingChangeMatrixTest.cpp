@@ -384,6 +384,15 @@ protected:
                 return p;
         return std::nullopt;
     }
+    // The account's pending orders, as the desk shows them.
+    int RestingOn(const QString& account) {
+        int n = 0;
+        const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+        EXPECT_TRUE(desk.Ok());
+        for (const auto& o : desk.Value().RestingOrders)
+            n += o.AccountNumber == account;
+        return n;
+    }
     // Carried out once, or twice when a later send followed one that acted.
     static std::pair<bool, int> Once(bool did, const ChangeFault& f, int sent) { return {did, did ? (f.Acts && sent > 1 ? 2 : 1) : 0}; }
 
@@ -511,11 +520,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                  i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", ""))));
          },
          [this](const Item& i, const ChangeFault&, int) {
-             int n = 0;
-             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
-             EXPECT_TRUE(desk.Ok());
-             for (const auto& o : desk.Value().RestingOrders)
-                 n += o.AccountNumber == i.Account;
+             const int n = RestingOn(i.Account);
              return std::pair{n > 0, n};
          }},
         {C::StaffOrderCancel,
@@ -529,14 +534,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
              return i;
          },
          [this](const Item& i) { return OfResult(Await(dealer.Office->CancelOrderAsync(i.Order, "matrix"))); },
-         [this](const Item& i, const ChangeFault& f, int sent) {
-             bool resting = false;
-             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
-             EXPECT_TRUE(desk.Ok());
-             for (const auto& o : desk.Value().RestingOrders)
-                 resting = resting || o.AccountNumber == i.Account;
-             return Once(!resting, f, sent);
-         }},
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(RestingOn(i.Account) == 0, f, sent); }},
         {C::StaffPositionBook, onePosition, [this](const Item& i) { return OfResult(Await(dealer.Office->BookPositionAsync(i.Position))); },
          [this](const Item& i, const ChangeFault& f, int sent) {
              const auto p = PositionOf(i.Account, i.Position);
@@ -693,28 +691,20 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    opened});
 
     // An account made close-only: the server cancels its pending orders.
-    const auto resting = [this](const QString& account) {
-        int n = 0;
-        const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
-        EXPECT_TRUE(desk.Ok());
-        for (const auto& o : desk.Value().RestingOrders)
-            n += o.AccountNumber == account;
-        return n;
-    };
     all.push_back({C::AccountUpdate,
-                   [this, resting] {
+                   [this] {
                        Item i;
                        i.Account = AccountWith(0);
                        const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
                            i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
                        EXPECT_TRUE(placed.Ok());
-                       EXPECT_EQ(resting(i.Account), 1);
+                       EXPECT_EQ(RestingOn(i.Account), 1);
                        return i;
                    },
                    [this](const Item& i) { return OfResult(Await(dealer.Office->SetTradingRightsAsync(i.Account, "CLOSE_ONLY"))); },
                    // Once close-only, a second send cancels nothing more.
-                   [resting](const Item& i, const ChangeFault&, int) {
-                       const bool did = resting(i.Account) == 0;
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const bool did = RestingOn(i.Account) == 0;
                        return std::pair{did, did ? 1 : 0};
                    }});
     // The dealer turned off: every order waiting for the desk is filled.

@@ -73,7 +73,10 @@ void UiFonts::Register() {
         QGuiApplication::setFont(font);
     }
     const QDir dir(QStringLiteral(":/qt/qml/Ondel/Ui/fonts"));
-    for (const auto& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    // A name filter would compile a regular expression (and load its engine's code) before the first frame.
+    for (const auto& file : dir.entryList(QDir::Files)) {
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+            continue;
         // Read in place from the program's resources, which live as long as the process: a file read would copy
         // every face onto the heap before the first window.
         const QResource resource(dir.filePath(file));

@@ -214,7 +214,6 @@ void App::OnFrameworkInitializationCompleted() {
         client::CrashGuard::AfterFirstFrame();
     }
     if (_main) {
-        _main->setIcon(Brand::WindowIcon());
         _main->show();
     } else {
         ErrorLog(QStringLiteral("startup: the first window could not be made"));

@@ -13,9 +13,11 @@
 #include "shared_ui/WindowFit.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -81,6 +83,24 @@ void BoundsStore::ClampToScreens(QQuickWindow* window) {
 
 // ---- session controller ----
 
+namespace {
+
+// The window's icon is drawn from its SVG by Qt's icon engine and SVG library at every size the window system
+// takes. None of that is on the card, so it waits until the window's first frame is on screen and what was queued
+// for that frame has run, or a second for a window that does not draw (minimized, never exposed).
+void SetIconOnceDrawn(QQuickWindow* window) {
+    const QPointer<QQuickWindow> target(window);
+    const auto set = [target] {
+        if (target && target->icon().cacheKey() != Brand::WindowIcon().cacheKey())
+            target->setIcon(Brand::WindowIcon());
+    };
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, set] { QTimer::singleShot(0, window, set); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(1000, window, set);
+}
+
+}  // namespace
+
 SessionController::SessionController(QQmlEngine& engine, QObject* parent) : QObject(parent), _engine(engine) {}
 
 SessionController::~SessionController() = default;
@@ -91,7 +111,7 @@ MainWindow* SessionController::NewTerminal() {
     window->ShowSignedOutShell();
     connect(window, &MainWindow::Opened, window, [window] {
         if (window->Window())
-            window->Window()->setIcon(Brand::WindowIcon());
+            SetIconOnceDrawn(window->Window());
     });
     emit WindowCreated(window);
     return window;

@@ -2,6 +2,7 @@
 
 #include "shared/client/BrandStore.h"
 #include "shared/client/ClientIdentity.h"
+#include "shared/client/CrashFrames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,10 +13,10 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -211,9 +213,10 @@ void InstallSignalHandler(const QString& app, const QString& version, const QStr
                                  .left(int(sizeof signalAbout));
     std::memcpy(signalAbout, about.constData(), size_t(about.size()));
     signalAboutSize = size_t(about.size());
-    // The first backtrace loads the unwinder; in the handler it must not allocate.
-    void* warmUp[4];
-    backtrace(warmUp, 4);
+    // The first backtrace loads the unwinder; in the handler it must not allocate. One asked for no frames loads it
+    // and walks none: a walk would read the program's unwind index, resident whole once read.
+    void* warmUp[1];
+    backtrace(warmUp, 0);
 
     stack_t stack{};
     stack.ss_sp = signalStack;
@@ -559,15 +562,39 @@ QString CrashGuard::CallerOfClose() {
     try {
         void* frames[64];
         const int count = backtrace(frames, 64);
+        // Each frame's mangled name: the exported ones from the loader, the program's others from its symbol table
+        // (the link exports none of its own code, so that the loader does not page through their names at start).
+        std::vector<QByteArray> mangled(size_t(std::max(count, 0)));
+        std::vector<quint64> offsets;
+        std::vector<size_t> unnamed;
+        Dl_info self{};
+        link_map* program = nullptr;
+        const bool known = dladdr1(reinterpret_cast<void*>(&CrashGuard::CallerOfClose), &self,
+                                   reinterpret_cast<void**>(&program), RTLD_DL_LINKMAP) != 0 && program;
+        for (int i = 1; i < count; ++i) {
+            Dl_info info{};
+            link_map* map = nullptr;
+            if (!dladdr1(frames[i], &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP))
+                continue;
+            if (info.dli_sname) {
+                mangled[size_t(i)] = QByteArray(info.dli_sname);
+            } else if (known && map == program) {
+                offsets.push_back(quint64(reinterpret_cast<quintptr>(frames[i])) - quint64(program->l_addr));
+                unnamed.push_back(size_t(i));
+            }
+        }
+        if (!offsets.empty()) {
+            const auto symbols = CrashFrames::Lookup(QStringLiteral("/proc/self/exe"), offsets);
+            for (size_t k = 0; k < unnamed.size() && k < symbols.size(); ++k)
+                if (symbols[k])
+                    mangled[unnamed[k]] = symbols[k]->Name;
+        }
         QStringList names;
         for (int i = 1; i < count && names.size() < 4; ++i) {
-            Dl_info info{};
-            if (!dladdr(frames[i], &info) || !info.dli_sname)
+            if (mangled[size_t(i)].isEmpty())
                 continue;
-            int status = 0;
-            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-            QString name = status == 0 && demangled ? QString::fromUtf8(demangled) : QString();
-            std::free(demangled);
+            QString name = CrashFrames::Demangle(mangled[size_t(i)]);
+            name.remove(QLatin1String("(anonymous namespace)::"));
             const qsizetype paren = name.indexOf(QLatin1Char('('));
             if (paren > 0)
                 name.truncate(paren);

@@ -136,7 +136,8 @@ TEST(StartUp, TheApplicationObjectFillsEveryProcessWideSlotAndDrawsItsFirstWindo
 }
 
 // The sign-in card is built on Qt Quick alone: Qt Quick Controls, with their libraries and types, load only once
-// the first frame is out (the panels built after it use them).
+// the first frame is out (the panels built after it use them), and so does the icon engine that draws the window's
+// icon.
 TEST(StartUp, TheFirstFrameIsDrawnBeforeQtQuickControlsLoad) {
     Terminal t;
     auto env = t.Env();
@@ -154,7 +155,8 @@ TEST(StartUp, TheFirstFrameIsDrawnBeforeQtQuickControlsLoad) {
     // The loader's trace is there: Qt Quick itself is opened before the first frame.
     EXPECT_TRUE(before.contains(QLatin1String("file=")) && before.contains(QLatin1String("libQt6Quick.so")))
         << "no loader trace before the first frame: " << before.left(2000).toStdString();
-    for (const char* library : {"QuickTemplates2", "QuickControls2", "quicktemplates2plugin", "quickcontrols2"})
+    for (const char* library :
+         {"QuickTemplates2", "QuickControls2", "quicktemplates2plugin", "quickcontrols2", "qsvgicon"})
         EXPECT_FALSE(before.contains(QLatin1String(library), Qt::CaseInsensitive)) << library;
 }
 

@@ -40,6 +40,8 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     app::MainWindow* w = Launch();
     app::SignInController* card = Card(w);
     ASSERT_TRUE(card);
+    // The window's icon follows its first frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Window()->icon().isNull(); }, 2000));
 
     // Sign in on the card, remembering this computer.
     TypeInto(w, Find(w, QStringLiteral("AccountBox")), Number);
@@ -118,6 +120,7 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(next->Window()));
     app::SignInController* again = Card(next);
     ASSERT_TRUE(again);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !next->Window()->icon().isNull(); }, 2000));
     EXPECT_EQ(again->Vm()->Status(), QStringLiteral("Signed out."));
     EXPECT_EQ(again->Vm()->Account(), Number);
     TypeInto(next, FindIn(Find(next, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);

@@ -91,6 +91,16 @@ namespace ondel::testsupport {
     CrashGuard::Note("closed from code");
 }
 
+namespace {
+
+// The program's code as the terminal's link leaves it: a function the loader has no name for.
+[[gnu::noinline]] void CloseFromUnexportedCode(QWindow* window) {
+    window->close();
+    CrashGuard::Note("closed from unexported code");
+}
+
+}  // namespace
+
 }  // namespace ondel::testsupport
 
 // Runs only as the child of the crash tests.
@@ -125,13 +135,16 @@ TEST(CrashGuardChild, Crash) {
             }
         }).join();
     } else if (mode.startsWith("close")) {
-        QWindow main, chart;
+        QWindow main, chart, ticket;
         CrashGuard::WatchWindow(&main, "main");
         CrashGuard::WatchWindow(&chart, "chart");
+        CrashGuard::WatchWindow(&ticket, "ticket");
         CrashGuard::SetPrimaryWindow(&main);
         main.show();
         chart.show();
+        ticket.show();
         ondel::testsupport::CloseFromCode(&chart);
+        ondel::testsupport::CloseFromUnexportedCode(&ticket);
         if (mode == "close-by-user")
             CrashGuard::RequestClose(&main, "caption x");
         else
@@ -254,6 +267,10 @@ TEST(CrashGuard, OnlyAUserCloseOfThePrimaryWindowEndsTheRunWithoutAMarker) {
         EXPECT_TRUE(run.reports.isEmpty());
         const QString log = GuardReadAll(dir.filePath("errors.log"));
         EXPECT_TRUE(log.contains("window closing: chart reason=Programmatic asked by=code ondel.testsupport.CloseFromCode\n"))
+            << log.toStdString();
+        // Named from the program's symbol table.
+        EXPECT_TRUE(log.contains(
+            "window closing: ticket reason=Programmatic asked by=code ondel.testsupport.CloseFromUnexportedCode\n"))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("window closing: main reason=Programmatic asked by=%1\n").arg(c.mainRequester)))
             << log.toStdString();

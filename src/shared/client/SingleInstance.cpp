@@ -7,17 +7,22 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -27,7 +32,8 @@ namespace {
 
 struct State {
     std::mutex lock;
-    QLockFile* held = nullptr;        // the lock lives as long as the process (Release at its end)
+    int held = -1;                    // the locked file; the lock lives as long as the process (Release at its end)
+    QByteArray heldPath;
     int activation = -1;   // the activation "event": a listening socket whose connections queue until the listener takes them
     QThread* listener = nullptr;
     std::atomic<bool> stopListening{false};
@@ -103,27 +109,64 @@ QString SingleInstance::SocketPath(const QString& key) {
     return io::JoinPath(RuntimeFolder(), QStringLiteral("Ondel.SI.") + key + QStringLiteral(".act"));
 }
 
+namespace {
+
+// The kernel's lock on the file: it goes with the process however it ends, and taking it writes nothing that must
+// reach the disk before the window can start. The copy that holds it may have removed the file at its end after
+// another opened it: a lock on a file no longer at the path is taken again on the path's file.
+enum class Taken { Held, HeldByOther, Failed };
+Taken LockAt(const QByteArray& path, int* fd) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int f = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (f < 0)
+            return Taken::Failed;
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            ::close(f);
+            return busy ? Taken::HeldByOther : Taken::Failed;
+        }
+        struct stat opened {}, named {};
+        if (::fstat(f, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(f, 0) == 0)
+                (void)!::write(f, pid.constData(), size_t(pid.size()));
+            *fd = f;
+            return Taken::Held;
+        }
+        ::close(f);
+    }
+    return Taken::Failed;
+}
+
+}  // namespace
+
 bool SingleInstance::TryAcquire(const QString& appId) {
     try {
         std::lock_guard guard(S().lock);
-        if (S().held)
+        if (S().held >= 0)
             return true;
         const QString key = KeyFor(appId, io::ExecutableDir() + QLatin1Char('/'));
-        auto* lock = new QLockFile(LockPath(key));
-        lock->setStaleLockTime(0);   // a lock whose process is gone is stale at once
+        const QByteArray path = QFile::encodeName(LockPath(key));
         // A copy restarted after a fatal failure waits for the failed process to let go of the lock.
         const bool restarted = !qEnvironmentVariableIsEmpty(CrashGuard::RestartedFromVariable);
         if (restarted)
             qunsetenv(CrashGuard::RestartedFromVariable);
-        if (!lock->tryLock(restarted ? 10000 : 0)) {
-            const bool heldByOther = lock->error() == QLockFile::LockFailedError;
-            delete lock;
-            if (!heldByOther)
-                return true;   // a broken lock layer never keeps the program from starting
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(restarted ? 10 : 0);
+        int fd = -1;
+        Taken taken = LockAt(path, &fd);
+        while (taken == Taken::HeldByOther && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            taken = LockAt(path, &fd);
+        }
+        if (taken == Taken::Failed)
+            return true;   // a broken lock layer never keeps the program from starting
+        if (taken == Taken::HeldByOther) {
             Signal(SocketPath(key));
             return false;
         }
-        S().held = lock;
+        S().held = fd;
+        S().heldPath = path;
         S().activation = ListenAt(SocketPath(key));
         return true;
     } catch (...) {
@@ -133,7 +176,7 @@ bool SingleInstance::TryAcquire(const QString& appId) {
 
 void SingleInstance::StartListener(std::function<void()> onActivate) {
     std::lock_guard guard(S().lock);
-    if (!S().held || S().activation < 0 || S().listener)
+    if (S().held < 0 || S().activation < 0 || S().listener)
         return;
     const int fd = S().activation;
     QThread* thread = QThread::create([fd, onActivate = std::move(onActivate)] {
@@ -189,7 +232,12 @@ void SingleInstance::StopListener() {
 
 void SingleInstance::Release() {
     std::lock_guard guard(S().lock);
-    delete std::exchange(S().held, nullptr);   // unlocks and removes the file
+    if (S().held < 0)
+        return;
+    // Removed while still held, so that no later copy takes the lock on a file about to go.
+    ::unlink(S().heldPath.constData());
+    ::close(std::exchange(S().held, -1));
+    S().heldPath.clear();
 }
 
 }  // namespace ondel::client

@@ -70,6 +70,10 @@ TEST(SingleInstance, ASecondCopySignalsTheFirstAndGivesWay) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 2; }, 5000));
     // Another brand in the same folder runs side by side.
     EXPECT_EQ(SecondCopy(appId + "-other"), 10);
+    // That copy ended without letting go of its lock and left its file: the next copy takes the lock at once.
+    EXPECT_TRUE(QFile::exists(SingleInstance::LockPath(SingleInstance::KeyFor(appId + "-other",
+                                                                             ondel::io::ExecutableDir() + '/'))));
+    EXPECT_EQ(SecondCopy(appId + "-other"), 10);
     // At the end of the process the lock file goes with the lock: the next start has no stale lock to clear.
     const QString lock = SingleInstance::LockPath(SingleInstance::KeyFor(appId, ondel::io::ExecutableDir() + '/'));
     EXPECT_TRUE(QFile::exists(lock));

@@ -384,6 +384,16 @@ protected:
                 return p;
         return std::nullopt;
     }
+    // A buy limit far below the market: placed on an account, it rests there.
+    static auto RestingBuy() {
+        return backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "");
+    }
+    // Places that order on the account through the desk, before the press; its id.
+    QString PlaceResting(const QString& account) {
+        const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(account, RestingBuy()));
+        EXPECT_TRUE(placed.Ok());
+        return placed.Ok() ? placed.Value().Get(u"order").Get(u"id").String() : QString();
+    }
     // The account's pending orders, as the desk shows them.
     int RestingOn(const QString& account) {
         int n = 0;
@@ -516,8 +526,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
              return i;
          },
          [this](const Item& i) {
-             return OfResult(Await(dealer.Office->PlaceStaffPendingOrderAsync(
-                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", ""))));
+             return OfResult(Await(dealer.Office->PlaceStaffPendingOrderAsync(i.Account, RestingBuy())));
          },
          [this](const Item& i, const ChangeFault&, int) {
              const int n = RestingOn(i.Account);
@@ -527,10 +536,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
          [this] {
              Item i;
              i.Account = AccountWith(0);
-             const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
-                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
-             EXPECT_TRUE(placed.Ok());
-             i.Order = placed.Value().Get(u"order").Get(u"id").String();
+             i.Order = PlaceResting(i.Account);
              return i;
          },
          [this](const Item& i) { return OfResult(Await(dealer.Office->CancelOrderAsync(i.Order, "matrix"))); },
@@ -695,9 +701,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    [this] {
                        Item i;
                        i.Account = AccountWith(0);
-                       const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
-                           i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
-                       EXPECT_TRUE(placed.Ok());
+                       PlaceResting(i.Account);
                        EXPECT_EQ(RestingOn(i.Account), 1);
                        return i;
                    },

@@ -43,6 +43,8 @@ public:
     int HAlign() const { return _alignRight ? Qt::AlignRight : Qt::AlignLeft; }
     QString HeaderText() const;
     QString HeaderShown() const;
+    // A cell of this column cut its text: one that grew after the table was fitted (a tick's profit, a duration).
+    Q_INVOKABLE void textCut() { emit TextCut(); }
 
 signals:
     void LabelChanged();
@@ -54,6 +56,7 @@ signals:
     void HeaderShownChanged();
     // Every changed notification above, by its property's name, for the layout that owns the column.
     void Notified(const QString& property);
+    void TextCut();
 
 private:
     void Announce(void (ColumnDef::*signal)(), const char* property);

@@ -53,6 +53,11 @@ TableLayout::TableLayout(const QString& name, const QList<std::shared_ptr<Column
         _byKey.insert(c->Key().toCaseFolded(), c.get());
         _defaultOrder.append(c->Key());
         connect(c.get(), &ColumnDef::Notified, this, &TableLayout::OnColumnNotified);
+        // Only a table fitted to its texts can do better; the others cut long texts by design.
+        connect(c.get(), &ColumnDef::TextCut, this, [this] {
+            if (_minimums)
+                emit TextOutgrown();
+        });
     }
 }
 

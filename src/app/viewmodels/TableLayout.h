@@ -78,6 +78,8 @@ signals:
     void AutoFitChanged();
     void TightChanged();
     void PencilRoomChanged();
+    // A cell's text outgrew a column fitted to its texts: the table needs measuring again.
+    void TextOutgrown();
 
 private:
     void OnColumnNotified(const QString& property);

@@ -9,6 +9,8 @@ Text {
     property bool alignEnd: false
     property bool trim: true
     property bool stale: false
+    // The column told when a text that changed no longer fits, so that a table fitted to its texts widens it.
+    property var fitsIn: col
     width: col ? col.width : implicitWidth
     visible: col ? col.visible : true
     leftPadding: tight ? 3 : 10
@@ -23,4 +25,5 @@ Text {
     verticalAlignment: Text.AlignVCenter
     textFormat: Text.PlainText
     maximumLineCount: 1
+    onTruncatedChanged: if (cell.truncated && cell.fitsIn) cell.fitsIn.textCut()
 }

@@ -87,6 +87,7 @@ Item {
             alignEnd: true
             tight: cell.tight
             visible: cell.levelText !== ""
+            fitsIn: cell.col
             text: cell.levelText
         }
         DockCell {

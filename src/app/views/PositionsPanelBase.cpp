@@ -464,6 +464,8 @@ void PositionsPanelBase::HookPin() {
         _pinHooks << connect(positions, signal, this, &PositionsPanelBase::QueueFitAll);
     _pinHooks << connect(positions, &QAbstractItemModel::modelReset, this, &PositionsPanelBase::QueueFitAll);
     _pinHooks << connect(_pinLayout, &TableLayout::Changed, this, &PositionsPanelBase::QueueUpdatePin);
+    for (const auto& layout : dock->Layouts())
+        _pinHooks << connect(layout.get(), &TableLayout::TextOutgrown, this, &PositionsPanelBase::QueueFitAll);
     for (int i = 0; i < _pinLayout->Columns().Count(); ++i)
         _pinHooks << connect(_pinLayout->Columns().Raw(i), &ColumnDef::Notified, this, &PositionsPanelBase::QueueUpdatePin);
 }

@@ -8,6 +8,7 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
 #include "app/window/WindowKeys.h"
 #include "shared/api/ApiClient.h"
 #include "shared/io/BackgroundFileWriter.h"
@@ -20,8 +21,8 @@ namespace {
 
 using TextFitInWindow = WindowFixture;
 
-// Every shown text under item that is cut with an ellipsis, named by its text.
-QStringList CutTexts(QQuickItem* under) {
+// Every shown text under item that is cut with an ellipsis, named by its text and width.
+std::string CutTexts(QQuickItem* under) {
     QStringList cut;
     QList<QQuickItem*> stack{under};
     while (!stack.isEmpty()) {
@@ -33,7 +34,7 @@ QStringList CutTexts(QQuickItem* under) {
                        QStringLiteral(" px)");
         stack.append(item->childItems());
     }
-    return cut;
+    return cut.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The items of the popups (menus) open in the window: they live in its overlay.
@@ -78,6 +79,33 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
     ASSERT_TRUE(QTest::qWaitFor([&] { return dock.Positions().Count() == 3 && dock.History().Count() > 0; }, 10000));
     QQuickItem* root = window->Window()->contentItem();
 
+    // On the smallest screen the columns stand at what their texts need: ticks that give a sell's profit, and the
+    // buys' and their group's, more digits widen what they must, with no resize and no row added.
+    dock.SetActiveTab(QStringLiteral("POS"));
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    const auto row = [&](const char* symbol) -> app::PositionRowViewModel* {
+        for (int i = 0; i < dock.Positions().Count(); ++i)
+            if (dock.Positions().Raw(i)->Info().Symbol == QLatin1String(symbol))
+                return dock.Positions().Raw(i);
+        return nullptr;
+    };
+    app::PositionRowViewModel* buy = row("EURUSD");
+    app::PositionRowViewModel* sell = row("GBPUSD");
+    ASSERT_TRUE(buy && sell);
+    const double buyOpen = buy->Info().OpenPrice, sellOpen = sell->Info().OpenPrice;
+    MoveMarket(QStringLiteral("EURUSD"), buyOpen + 0.1234, buyOpen + 0.1235);
+    MoveMarket(QStringLiteral("GBPUSD"), sellOpen - 0.1235, sellOpen - 0.1234);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buy->PlUsd().size() >= 7 && sell->PlUsd().size() >= 7; }, 10000))
+        << buy->PlUsd().toStdString() << " " << sell->PlUsd().toStdString();
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("PosPanel"))), "");
+    for (const char* theme : {"light", "dark"}) {
+        window->SwitchTheme(QString::fromLatin1(theme), false);
+        Shot(QStringLiteral("dock-grown-profit-%1").arg(QLatin1String(theme)));
+    }
+
     for (const QSize size : {QSize(1280, 800), QSize(1600, 1000), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         window->Window()->resize(size);
@@ -86,7 +114,7 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
             dock.SetActiveTab(QString::fromLatin1(tab));
             Settle(300);
             ASSERT_TRUE(NextFrame());
-            EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("PosPanel"))), QStringList());
+            EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("PosPanel"))), "");
         }
         // The history's symbol filter names what it shows, all symbols before one is picked.
         QQuickItem* symbolFilter = FindIn(root, QStringLiteral("HistorySymbol"));
@@ -99,7 +127,7 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
         ASSERT_EQ(keys.size(), 11);
         for (QQuickItem* key : keys)
             EXPECT_LE(key->mapToScene(QPointF(key->width(), 0)).x(), size.width() + 0.5);
-        EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("StatusBarView"))), QStringList());
+        EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("StatusBarView"))), "");
 
         // The hotkey rows stand whole inside the ticket panel's lower area, which ends with the panel.
         QQuickItem* liveRows = FindIn(root, QStringLiteral("LiveRows"));
@@ -239,7 +267,7 @@ TEST_F(TextFitInWindow, APositionMenuShowsEveryItemWholeInsideTheWindow) {
             stack.append(item->childItems());
         }
         EXPECT_TRUE(labels.join(u'|').contains(QStringLiteral("Modify or close #"))) << labels.join(u'|').toStdString();
-        EXPECT_EQ(CutTexts(menu).join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_EQ(CutTexts(menu), "");
         const QRectF r = SceneRect(menu);
         EXPECT_GE(r.left(), -0.5);
         EXPECT_LE(r.right(), size.width() + 0.5);
@@ -291,7 +319,7 @@ TEST_F(TextFitInWindow, TheLastKnownMarkLeavesTheCalendarTitleWhole) {
         }
         EXPECT_LE(SceneRect(mark).right(), SceneRect(eco).right() + 0.5);
         Shot(QStringLiteral("eco-last-known-%1").arg(size.width()));
-        EXPECT_EQ(CutTexts(eco), QStringList());
+        EXPECT_EQ(CutTexts(eco), "");
     }
 }
 
@@ -315,7 +343,7 @@ TEST_F(TextFitInWindow, TheHelpLineFitsOrEndsCleanlyWithTheWholeTextInItsTip) {
         QQuickItem* line = FindIn(toast, QStringLiteral("ActionText"));
         ASSERT_TRUE(line);
         const QString shown = line->property("text").toString();
-        EXPECT_EQ(CutTexts(toast).join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_EQ(CutTexts(toast), "");
         EXPECT_LE(SceneRect(toast).right(), SceneRect(chart).right() + 0.5);
         if (shown == app::WindowKeys::FKeyHelp)
             continue;

@@ -1274,6 +1274,17 @@ TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
     for (const auto& p : control->AllPositions())
         ASSERT_DOUBLE_EQ(p.OpenPrice, entry);
     QList<charting::ChartLabelHit> tags;
+    // Stacked a plate apart in float: a row's sum may land a rounding's width past the next row.
+    const auto apart = [](const charting::ChartLabelHit& a, const charting::ChartLabelHit& b) {
+        constexpr double Rounding = 0.01;
+        return a.Rect.Y + a.Rect.H <= b.Rect.Y + Rounding || b.Rect.Y + b.Rect.H <= a.Rect.Y + Rounding;
+    };
+    const auto shown = [&] {
+        std::string o;
+        for (const auto& t : tags)
+            o += " [" + std::to_string(t.Rect.Y) + " +" + std::to_string(t.Rect.H) + "]";
+        return o;
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         NextFrame();
         tags.clear();
@@ -1286,20 +1297,18 @@ TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
         // The frame that first shows the third tag may still be laying them out; a settled one is checked below.
         for (int a = 0; a < tags.size(); ++a)
             for (int b = a + 1; b < tags.size(); ++b)
-                if (!(tags[a].Rect.Y + tags[a].Rect.H <= tags[b].Rect.Y || tags[b].Rect.Y + tags[b].Rect.H <= tags[a].Rect.Y))
+                if (!apart(tags[a], tags[b]))
                     return false;
         return true;
-    }, 3000)) << tags.size();
+    }, 3000)) << tags.size() << shown();
     const double row = control->YForPrice(entry);
     QStringList ids;
     for (int a = 0; a < tags.size(); ++a) {
         const auto& r = tags[a].Rect;
         ids << tags[a].Target.PositionIds.first();
         EXPECT_LT(std::abs(r.Y + r.H / 2 - row), 30) << "tag " << a << " stays by its entry row";
-        for (int b = a + 1; b < tags.size(); ++b) {
-            const auto& o = tags[b].Rect;
-            EXPECT_TRUE(r.Y + r.H <= o.Y || o.Y + o.H <= r.Y) << "tags " << a << " and " << b << " overlap";
-        }
+        for (int b = a + 1; b < tags.size(); ++b)
+            EXPECT_TRUE(apart(tags[a], tags[b])) << "tags " << a << " and " << b << " overlap:" << shown();
     }
     ids.removeDuplicates();
     EXPECT_EQ(ids.size(), 3);

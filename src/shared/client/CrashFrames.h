@@ -9,9 +9,8 @@
 
 namespace ondel::client {
 
-// Names the frames of a fatal signal's backtrace after the run that crashed: the link exports the names of a few
-// layers only, so the program's own frames are named from the symbol table of its file, read when a report is
-// written, never at start.
+// Names the program's own frames, which the loader cannot name: the link exports none of its code. The symbol
+// table of its file is read when a report is written or a window's close is traced, never at start.
 class CrashFrames {
 public:
     struct Symbol {

@@ -21,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -28,7 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -193,6 +199,62 @@ struct StreamChart : ondel::app::ChartPanelSurface {
     void SetMarginZone(int) override {}
 };
 
+// A thread of its own pinned to one core, as the stream thread is the product's: each job runs there, the caller waiting.
+class CoreThread {
+public:
+    explicit CoreThread(int core) : _thread([this, core] { Loop(core); }) {}
+    ~CoreThread() {
+        {
+            std::lock_guard lock(_lock);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    void Run(const std::function<void()>& job) {
+        std::unique_lock lock(_lock);
+        _job = &job;
+        _wake.notify_all();
+        _wake.wait(lock, [this] { return _job == nullptr; });
+    }
+
+private:
+    void Loop(int core) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        std::unique_lock lock(_lock);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _job != nullptr; });
+            if (_stop)
+                return;
+            (*_job)();
+            _job = nullptr;
+            _wake.notify_all();
+        }
+    }
+    std::mutex _lock;
+    std::condition_variable _wake;
+    const std::function<void()>* _job = nullptr;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+// The cores the process was given at its start (a run pins its main thread to one of them).
+const std::vector<int>& OwnCores() {
+    static const std::vector<int> cores = [] {
+        cpu_set_t own;
+        std::vector<int> out;
+        if (sched_getaffinity(0, sizeof own, &own) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &own))
+                    out.push_back(c);
+        return out;
+    }();
+    return cores;
+}
+
 // The terminal's receive path for text frames (what the server sends): the window service's own price-stream
 // client reads each frame (PriceStreamClient::ReceiveText, as its socket hands it over), checks the tick against
 // the symbol's last one and raises it, and the service's intake (TickPipeline::EnqueueTick) leaves it in the
@@ -204,12 +266,30 @@ struct StreamChart : ondel::app::ChartPanelSurface {
 // - the two sides take turns a round of 1,000 messages each, the same messages in the same order, so that neither
 //   reads with the other's data in the core's caches and a changing load falls on both alike;
 // - between the case's rounds, untimed, the UI thread's flush drains the buffer as its 16 ms timer does: a round is
-//   one timer period of a feed of 62,500 messages a second (125 a second for each of the 500 symbols).
+//   one timer period of a feed of 62,500 messages a second (125 a second for each of the 500 symbols);
+// - /0 runs it all on the one thread; /1 (pinned to two cores) reads on a thread of its own on the first core, the
+//   stream thread's part, while the flush runs on the UI thread on the second, so that the flush's own memory does
+//   not pass through the reading core's caches, as in the product.
 // Under callgrind (instructions a message): the receive path is ReceiveFrame (the decode,
 // QStringDecoder::decodeAsString, then PriceMessageReader::Read and PriceStreamClient::HandleMessage); the baseline
 // is SaxBaseline::Read.
 void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     App();
+    const bool ownCore = state.range(0) == 1;
+    std::unique_ptr<CoreThread> stream;
+    if (ownCore) {
+        const std::vector<int>& cores = OwnCores();
+        if (cores.size() < 2) {
+            state.SkipWithError("needs two cores: taskset -c A,B");
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cores[1], &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        stream = std::make_unique<CoreThread>(cores[0]);
+    }
+    const auto onStream = [&](const std::function<void()>& job) { stream ? stream->Run(job) : job(); };
     StreamChart chart;
     ondel::app::MainViewModel vm{chart, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
                                  QDateTime::currentDateTimeUtc()};
@@ -226,7 +306,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration caseTime{}, baselineTime{};
     std::vector<double> caseRounds, baselineRounds;   // each round's time, µs
-    const auto receiveRound = [&] {
+    const std::function<void()> receive = [&] {
         const Clock::duration before = caseTime;
         for (size_t done = 0; done < Round; done += Read) {
             caseFeed.Next(Read, bytes);
@@ -236,9 +316,12 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
             caseTime += Clock::now() - t0;
         }
         caseRounds.push_back(std::chrono::duration<double, std::micro>(caseTime - before).count());
+    };
+    const auto receiveRound = [&] {
+        onStream(receive);
         service.Ticks().FlushTicks();
     };
-    const auto baselineRound = [&] {
+    const std::function<void()> baselineSide = [&] {
         const Clock::duration before = baselineTime;
         for (size_t done = 0; done < Round; done += Read) {
             baselineFeed.Next(Read, bytes);
@@ -249,6 +332,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
         }
         baselineRounds.push_back(std::chrono::duration<double, std::micro>(baselineTime - before).count());
     };
+    const auto baselineRound = [&] { onStream(baselineSide); };
     bool caseFirst = true;
     for (auto _ : state) {
         caseFirst ? receiveRound() : baselineRound();
@@ -284,9 +368,13 @@ BENCHMARK(BM_TicksFromSocketToLatestMap)->Arg(1000)->Arg(10000)->Unit(benchmark:
 
 int main(int argc, char** argv) {
     // ONDEL_BENCH_ITERATIONS=n: the receive path runs n rounds exactly (for callgrind: n x 1000 messages each side).
-    auto* receive = benchmark::RegisterBenchmark("BM_ReceivePathFromTextFrames", BM_ReceivePathFromTextFrames)->Unit(benchmark::kMillisecond);
+    auto* receive = benchmark::RegisterBenchmark("BM_ReceivePathFromTextFrames", BM_ReceivePathFromTextFrames)
+                        ->Arg(0)
+                        ->Arg(1)
+                        ->Unit(benchmark::kMillisecond);
     if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0)
         receive->Iterations(n);
+    OwnCores();  // read before a run pins the main thread
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -58,6 +58,29 @@ inline std::string CoreList(const std::vector<int>& cores) {
     return s.empty() ? "none" : s;
 }
 
+// Pins the calling thread to one core.
+inline void PinThisThread(int core) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// The cores the process was given at its start, read once (a benchmark may pin its main thread later).
+inline const std::vector<int>& OwnCores() {
+    static const std::vector<int> cores = [] {
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        std::vector<int> out;
+        if (sched_getaffinity(0, sizeof own, &own) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &own))
+                    out.push_back(c);
+        return out;
+    }();
+    return cores;
+}
+
 class MachineLoad {
 public:
     // `cores` threads (−1: one on every online core outside this process's affinity), at most that many.
@@ -119,10 +142,7 @@ private:
     // One core's share: rounds of a streaming read-modify-write over a slice of 64 MB, scattered loads across all
     // of it (a hash table's look-ups), and a stretch of arithmetic, each round a few milliseconds.
     static void Work(int core, pid_t parent) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        sched_setaffinity(0, sizeof one, &one);
+        PinThisThread(core);
         constexpr size_t Words = size_t(64) << 20 >> 3;
         constexpr size_t Slice = size_t(1) << 20 >> 3;   // 1 MB streamed a round
         std::vector<std::uint64_t> buffer(Words);

@@ -3,6 +3,7 @@
 // event reader. Goal of the receive path: 2 M messages a second on one core, and at most 0.6 times the event
 // reader's instructions.
 #include "BaselineRatio.h"
+#include "MachineLoad.h"
 #include "PriceSax.h"
 
 #include "app/services/MarketDataService.h"
@@ -20,9 +21,6 @@
 #include <QWebSocketServer>
 
 #include <benchmark/benchmark.h>
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -220,10 +218,7 @@ public:
 
 private:
     void Loop(int core) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        ondel::bench::PinThisThread(core);
         std::unique_lock lock(_lock);
         for (;;) {
             _wake.wait(lock, [this] { return _stop || _job != nullptr; });
@@ -240,20 +235,6 @@ private:
     bool _stop = false;
     std::thread _thread;
 };
-
-// The cores the process was given at its start (a run pins its main thread to one of them).
-const std::vector<int>& OwnCores() {
-    static const std::vector<int> cores = [] {
-        cpu_set_t own;
-        std::vector<int> out;
-        if (sched_getaffinity(0, sizeof own, &own) == 0)
-            for (int c = 0; c < CPU_SETSIZE; ++c)
-                if (CPU_ISSET(c, &own))
-                    out.push_back(c);
-        return out;
-    }();
-    return cores;
-}
 
 // The terminal's receive path for text frames (what the server sends): the window service's own price-stream
 // client reads each frame (PriceStreamClient::ReceiveText, as its socket hands it over), checks the tick against
@@ -278,15 +259,12 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     const bool ownCore = state.range(0) == 1;
     std::unique_ptr<CoreThread> stream;
     if (ownCore) {
-        const std::vector<int>& cores = OwnCores();
+        const std::vector<int>& cores = ondel::bench::OwnCores();
         if (cores.size() < 2) {
             state.SkipWithError("needs two cores: taskset -c A,B");
             return;
         }
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cores[1], &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        ondel::bench::PinThisThread(cores[1]);
         stream = std::make_unique<CoreThread>(cores[0]);
     }
     const auto onStream = [&](const std::function<void()>& job) { stream ? stream->Run(job) : job(); };
@@ -374,7 +352,7 @@ int main(int argc, char** argv) {
                         ->Unit(benchmark::kMillisecond);
     if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0)
         receive->Iterations(n);
-    OwnCores();  // read before a run pins the main thread
+    ondel::bench::OwnCores();  // read before a run pins the main thread
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

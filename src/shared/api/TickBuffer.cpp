@@ -7,44 +7,160 @@ namespace ondel::api {
 // Every field of a tick is carried one by one into the queue and back: a field added to the tick goes here too.
 static_assert(sizeof(PriceTickEvent) == 96, "PriceTickEvent changed: carry its new field through QueuedTick");
 
-void TickBuffer::QueuedTick::Assign(PriceTickEvent&& tick, qint64 flush) {
-    Flush = flush;
-    Symbol = std::move(tick.Symbol);
-    Bars = std::move(tick.Bars);
-    Bid = tick.Bid;
-    Ask = tick.Ask;
-    ReceivedAtMs = tick.ReceivedAtMs;
-    TickMs = tick.TickMs;
-    IsHeartbeat = tick.IsHeartbeat;
+namespace {
+
+// Two texts alike; the same storage answers without reading the characters.
+bool SameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-PriceTickEvent TickBuffer::QueuedTick::Copy() const {
-    return {Symbol, Bid, Ask, ReceivedAtMs, TickMs, Bars, IsHeartbeat};
+// A text kept for later: raw data outside a text's own storage could change under it, so it is copied.
+QString KeptText(const QString& text) {
+    return text.capacity() > 0 || text.isEmpty() ? text : QString(text.constData(), text.size());
 }
 
-PriceTickEvent TickBuffer::QueuedTick::Take() {
-    return {std::move(Symbol), Bid, Ask, ReceivedAtMs, TickMs, std::move(Bars), IsHeartbeat};
+}  // namespace
+
+TickBuffer::TickRing::~TickRing() {
+    for (quint32 i = 0; _ownParts > 0 && i < _size; ++i) {
+        QueuedTick& q = (*this)[i];
+        if (q.HasOwnParts) {
+            delete q.Own;
+            --_ownParts;
+        }
+    }
 }
 
-void TickBuffer::TickRing::push_back(PriceTickEvent&& tick, qint64 flush) {
+void TickBuffer::TickRing::push_back(const QueuedTick& tick, qint64 stamp) {
     if (_size == _capacity) {
         const quint32 capacity = _capacity ? _capacity * 2 : 4;
         auto items = std::make_unique<QueuedTick[]>(capacity);
         for (quint32 i = 0; i < _size; ++i)
-            items[i] = std::move((*this)[i]);
+            items[i] = (*this)[i];
         _items = std::move(items);
         _capacity = capacity;
         _head = 0;
     }
-    // Written in its place: a spent tick's place holds no texts nor bars, so nothing is let go here.
-    (*this)[_size].Assign(std::move(tick), flush);
+    (*this)[_size] = tick;
     ++_size;
+    if (tick.HasOwnParts)
+        ++_ownParts;
+    if (_newest.Count > 0 && _newest.Stamp == stamp) {
+        ++_newest.Count;
+    } else {
+        _older = _newest;
+        _newest = {stamp, 1};
+    }
 }
 
 void TickBuffer::TickRing::pop_front() {
-    _items[_head].Release();
+    QueuedTick& q = _items[_head];
+    if (_ownParts > 0 && q.HasOwnParts) {
+        delete q.Own;
+        q.HasOwnParts = false;
+        --_ownParts;
+    }
     _head = (_head + 1) & (_capacity - 1);
     --_size;
+    // The oldest go first: the counted runs shrink only once every older tick is gone.
+    if (_size < _newest.Count + _older.Count) {
+        if (_older.Count > 0)
+            --_older.Count;
+        else
+            --_newest.Count;
+    }
+}
+
+void TickBuffer::TickRing::DropBefore(qint64 stamp) {
+    // Stamps only grow and none is later than the current flush, so for a stamp no earlier than the flush before
+    // it the two newest runs hold every tick stamped that late.
+    size_t alive = 0;
+    if (_newest.Stamp >= stamp) {
+        alive = _newest.Count;
+        if (_older.Stamp >= stamp)
+            alive += _older.Count;
+    }
+    while (_size > alive)
+        pop_front();
+}
+
+void TickBuffer::TickRing::KeepNewest(size_t n) {
+    while (_size > n)
+        pop_front();
+}
+
+void TickBuffer::TickRing::Restamp(qint64 stamp) {
+    _newest = {stamp, _size};
+    _older = {};
+}
+
+TickBuffer::QueuedTick TickBuffer::Queued(PriceTickEvent&& tick, const QString& text) {
+    QueuedTick q;
+    q.Bid = tick.Bid;
+    q.Ask = tick.Ask;
+    q.ReceivedAtMs = tick.ReceivedAtMs;
+    q.TickMs = tick.TickMs;
+    q.BarCount = 0;
+    q.HasOwnParts = false;
+    bool fits = SameText(tick.Symbol, text);
+    if (fits && tick.Bars) {
+        const QList<BrokerBar>& bars = *tick.Bars;
+        fits = !bars.isEmpty() && bars.size() <= InlineBars;
+        for (qsizetype i = 0; fits && i < bars.size(); ++i) {
+            const BrokerBar& bar = bars[i];
+            const int tf = TfIndex(bar.Tf);
+            fits = tf >= 0;
+            q.Tf[i] = quint8(tf);
+            q.Bars[i] = {bar.StartMs, bar.O, bar.H, bar.L, bar.V};
+        }
+        if (fits)
+            q.BarCount = quint8(bars.size());
+    }
+    if (!fits) {
+        q.BarCount = 0;
+        q.HasOwnParts = true;
+        q.Own = new OwnParts{std::move(tick.Symbol), std::move(tick.Bars)};
+    }
+    return q;
+}
+
+int TickBuffer::TfIndex(const QString& tf) {
+    for (int i = 0; i < _tfCount; ++i) {
+        if (_tfs[i].constData() == tf.constData() && _tfs[i].size() == tf.size())
+            return i;
+    }
+    for (int i = 0; i < _tfCount; ++i) {
+        if (_tfs[i] == tf)
+            return i;
+    }
+    if (_tfCount == int(_tfs.size()))
+        return -1;
+    _tfs[_tfCount] = KeptText(tf);
+    return _tfCount++;
+}
+
+PriceTickEvent TickBuffer::Copy(const QueuedTick& q, const QString& text) const {
+    if (q.HasOwnParts)
+        return {q.Own->Symbol, q.Bid, q.Ask, q.ReceivedAtMs, q.TickMs, q.Own->Bars, false};
+    PriceTickEvent out{text, q.Bid, q.Ask, q.ReceivedAtMs, q.TickMs, std::nullopt, false};
+    if (q.BarCount > 0) {
+        QList<BrokerBar> bars;
+        bars.reserve(q.BarCount);
+        for (int i = 0; i < q.BarCount; ++i) {
+            const InlineBar& b = q.Bars[i];
+            bars.append(BrokerBar{_tfs[q.Tf[i]], b.StartMs, b.O, b.H, b.L, b.V});
+        }
+        out.Bars = std::move(bars);
+    }
+    return out;
+}
+
+PriceTickEvent TickBuffer::Take(QueuedTick& q, const QString& text) const {
+    if (!q.HasOwnParts)
+        return Copy(q, text);
+    std::unique_ptr<OwnParts> own(q.Own);
+    q.HasOwnParts = false;
+    return {std::move(own->Symbol), q.Bid, q.Ask, q.ReceivedAtMs, q.TickMs, std::move(own->Bars), false};
 }
 
 QString TickBuffer::Key(const QString& symbol) {
@@ -74,6 +190,7 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
     if (it == _slots.end()) {
         auto slot = std::make_unique<SymbolSlot>();
         slot->Key = key;
+        slot->Text = KeptText(symbol);
         it = _slots.emplace(std::move(key), std::move(slot)).first;
     }
     // Only a text with storage of its own is held here: raw data outside it could change under the same address.
@@ -109,7 +226,7 @@ PriceTickEvent TickBuffer::TakePendingOf(SymbolSlot& slot) {
     // The slot's own pending tick is empty while the pending one is in the queue.
     PriceTickEvent out;
     if (slot.PendingInQueue) {
-        out = slot.Candles.Ticks.back().Copy();
+        out = Copy(slot.Candles.Ticks.back(), slot.Text);
     } else {
         out = std::move(slot.Pending);
         slot.Pending = {};
@@ -132,16 +249,14 @@ void TickBuffer::Enqueue(PriceTickEvent tick) {
         return PendHeartbeat(slot, std::move(tick));
     CandleQueue& queue = slot.Candles;
     if (queue.Keep) {
-        Restamp(queue, _flushes);
+        queue.Ticks.Restamp(_flushes);
         queue.Keep = false;
     } else {
-        while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
-            queue.Ticks.pop_front();
+        queue.Ticks.DropBefore(AliveFrom());
     }
     // The oldest goes before the newest comes, so that the block never grows past the cap.
-    while (queue.Ticks.size() >= size_t(CandleTicksCap))
-        queue.Ticks.pop_front();
-    queue.Ticks.push_back(std::move(tick), _flushes);
+    queue.Ticks.KeepNewest(size_t(CandleTicksCap) - 1);
+    queue.Ticks.push_back(Queued(std::move(tick), slot.Text), _flushes);
     PendQueued(slot);
 }
 
@@ -174,9 +289,8 @@ void TickBuffer::PutBack(const std::vector<PriceTickEvent>& ticks, size_t from) 
         SymbolSlot& slot = SlotFor(ticks[i].Symbol);
         // Its queued ticks wait for the next flush, as the tick does.
         CandleQueue& queue = slot.Candles;
-        while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
-            queue.Ticks.pop_front();
-        Restamp(queue, _flushes);
+        queue.Ticks.DropBefore(AliveFrom());
+        queue.Ticks.Restamp(_flushes);
         if (!slot.HasPending) {
             slot.Pending = ticks[i];
             slot.HasPending = true;
@@ -188,6 +302,7 @@ void TickBuffer::PutBack(const std::vector<PriceTickEvent>& ticks, size_t from) 
 
 std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     TickRing queue;
+    QString text;
     bool keep = false;
     {
         std::lock_guard lock(_lock);
@@ -196,19 +311,20 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
             return {};
         // A pending tick that is the queue's newest keeps a copy of its own as the queue goes.
         if (slot->PendingInQueue) {
-            slot->Pending = slot->Candles.Ticks.back().Copy();
+            slot->Pending = Copy(slot->Candles.Ticks.back(), slot->Text);
             slot->PendingInQueue = false;
         }
         queue.swap(slot->Candles.Ticks);
+        text = slot->Text;
         keep = std::exchange(slot->Candles.Keep, false);
         if (!keep)
-            while (!queue.empty() && !Alive(queue.front()))
-                queue.pop_front();
+            queue.DropBefore(AliveFrom());
     }
+    // The timeframe texts these ticks name were written before they came, and are never written again.
     std::vector<PriceTickEvent> out;
     out.reserve(queue.size());
     for (size_t i = 0; i < queue.size(); ++i)
-        out.push_back(queue[i].Take());
+        out.push_back(Take(queue[i], text));
     return out;
 }
 
@@ -218,8 +334,7 @@ void TickBuffer::KeepCandleTicks(const QString& symbol) {
     if (!slot || slot->Candles.Keep)
         return;
     CandleQueue& queue = slot->Candles;
-    while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
-        queue.Ticks.pop_front();
+    queue.Ticks.DropBefore(AliveFrom());
     queue.Keep = !queue.Ticks.empty();
 }
 
@@ -229,8 +344,7 @@ void TickBuffer::ClearPending() {
     for (SymbolSlot* slot : _pending) {
         CandleQueue& queue = slot->Candles;
         if (!queue.Keep) {
-            while (!queue.Ticks.empty() && queue.Ticks.front().Flush < _flushes)
-                queue.Ticks.pop_front();
+            queue.Ticks.DropBefore(_flushes);
             queue.Keep = !queue.Ticks.empty();
         }
         // Left for the stream thread to free with its next tick.
@@ -241,11 +355,6 @@ void TickBuffer::ClearPending() {
         slot->PendingInQueue = false;
     }
     _pending.clear();
-}
-
-void TickBuffer::Restamp(CandleQueue& queue, qint64 flush) {
-    for (size_t i = 0; i < queue.Ticks.size(); ++i)
-        queue.Ticks[i].Flush = flush;
 }
 
 int TickBuffer::PendingCount() const {

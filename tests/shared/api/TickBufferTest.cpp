@@ -45,6 +45,17 @@ TEST(TickBuffer, KeepsTheNewestTickPerSymbolAndTheNewest256ForCandles) {
     EXPECT_TRUE(b.TakeCandleTicks("EURUSD").empty());
     EXPECT_EQ(b.TicksIn(), 300);
     EXPECT_EQ(b.TicksTaken(), 1);
+
+    // The cap takes the oldest across flushes: a flush later the newer flush's ticks are all still there.
+    for (int i = 1; i <= 200; ++i)
+        b.Enqueue(Tick("EURUSD", 2.0 + i * 0.0001));
+    Pending(b);
+    for (int i = 1; i <= 100; ++i)
+        b.Enqueue(Tick("EURUSD", 3.0 + i * 0.0001));
+    Pending(b);
+    const auto later = b.TakeCandleTicks("EURUSD");
+    ASSERT_EQ(later.size(), 100u);
+    EXPECT_DOUBLE_EQ(later.front().Bid, 3.0001);
 }
 
 TEST(TickBuffer, AHeartbeatNeverDisplacesAPendingRealTickNorFeedsCandles) {
@@ -121,6 +132,54 @@ TEST(TickBuffer, CandleTicksKeepArrivalOrderAsTheQueueWrapsAndGrows) {
     for (size_t i = 0; i < candles.size(); ++i)
         EXPECT_EQ(candles[i], withBar(live[i])) << i;
     EXPECT_TRUE(b.TakeCandleTicks("EURUSD").empty());
+}
+
+// A tick is queued as plain numbers when it can be; the rest (another spelling of the symbol, more than two bars, an
+// empty bars list, timeframes past what the buffer keeps) keep texts and bars of their own. Either way each comes
+// back as it came, in arrival order, after spent ones of both kinds went and while the queue wraps and grows.
+TEST(TickBuffer, EveryKindOfTickComesBackAsItCame) {
+    const auto bar = [](const QString& tf, double p) { return BrokerBar{tf, 60000, p, p + 0.1, p - 0.1, 7}; };
+    const auto tick = [&](int i) {
+        const double p = 1.0 + i * 0.01;
+        PriceTickEvent t = Tick(i % 6 == 2 ? "eurusd" : "EURUSD", p);
+        t.TickMs = 1000 + i;
+        switch (i % 6) {
+        case 0: t.Bars = QList<BrokerBar>{bar("M1", p), bar("H1", p)}; break;
+        case 1: break;
+        case 2: t.Bars = QList<BrokerBar>{bar("M1", p)}; break;
+        case 3: t.Bars = QList<BrokerBar>{bar("M1", p), bar("M5", p), bar("H1", p)}; break;
+        case 4: t.Bars = QList<BrokerBar>{}; break;
+        case 5: t.Bars = QList<BrokerBar>{bar(QString("T%1").arg(i), p)}; break;  // a new timeframe each time
+        }
+        return t;
+    };
+    TickBuffer b;
+    int i = 0;
+    for (; i < 12; ++i)
+        b.Enqueue(tick(i));
+    Pending(b);
+    Pending(b);  // nobody took them: spent
+    for (int round = 0; round < 3; ++round) {
+        const int first = i;
+        for (; i < first + 80; ++i)
+            b.Enqueue(tick(i));
+        const auto pending = Pending(b);
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0], tick(i - 1)) << round;
+        const auto candles = b.TakeCandleTicks("EURUSD");
+        ASSERT_EQ(candles.size(), 80u) << round;
+        for (int k = 0; k < 80; ++k)
+            EXPECT_EQ(candles[k], tick(first + k)) << round << " " << k;
+    }
+    // Taking the queue leaves the pending newest tick whole, bars and all.
+    b.Enqueue(tick(i));
+    b.Enqueue(tick(i + 6));
+    ASSERT_EQ(b.TakeCandleTicks("EURUSD").size(), 2u);
+    const auto pending = Pending(b);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0], tick(i + 6));
+    for (int k = 0; k < 7; ++k)
+        b.Enqueue(tick(k));  // left queued as the buffer goes
 }
 
 // The pending newest tick is the candle queue's own: taking the queue, putting a tick back or a heartbeat after it

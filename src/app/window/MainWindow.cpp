@@ -128,8 +128,7 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
 
     // The panels' loader builds them after the first frame, paced by the newest window (an older one may be closing;
     // replacing the engine's controller detaches the older one's).
-    _incubation = std::make_unique<PanelIncubation>();
-    _engine.setIncubationController(_incubation.get());
+    _incubation = std::make_unique<PanelIncubation>(_engine);
     QQmlComponent component(&_engine, ViewUrl());
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},

@@ -15,9 +15,10 @@ constexpr int IncubationPauseMs = 4;
 
 }  // namespace
 
-PanelIncubation::PanelIncubation() {
+PanelIncubation::PanelIncubation(QQmlEngine& engine) : _engine(&engine) {
     _slices.setInterval(IncubationPauseMs);
     connect(&_slices, &QTimer::timeout, this, &PanelIncubation::Slice);
+    engine.setIncubationController(this);
 }
 
 void PanelIncubation::StartAfterFirstFrame(QQuickWindow* window, std::function<void()> begin) {
@@ -33,14 +34,14 @@ void PanelIncubation::StartAfterFirstFrame(QQuickWindow* window, std::function<v
 void PanelIncubation::Finish() {
     _slices.stop();
     _started = false;
-    QQmlEngine* owner = engine();
-    if (!owner)
+    // A newer window's controller has taken over, and finishes what is still building. Asked of the engine: Qt's
+    // own engine() reads through the link that taking over cleared.
+    if (!_engine || _engine->incubationController() != this)
         return;
     // Nothing may wait for a controller that is gone.
     while (incubatingObjectCount() > 0)
         incubateFor(50);
-    if (owner->incubationController() == this)
-        owner->setIncubationController(nullptr);
+    _engine->setIncubationController(nullptr);
 }
 
 void PanelIncubation::incubatingObjectCountChanged(int count) {

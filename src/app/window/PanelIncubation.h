@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QTimer>
 
@@ -14,7 +16,8 @@ namespace ondel::app {
 // sign-in card over it shows at once, then short slices with the event loop and frames in between.
 class PanelIncubation final : public QObject, public QQmlIncubationController {
 public:
-    PanelIncubation();
+    // Paces the engine's builds from now on; a newer window's controller takes over from it.
+    explicit PanelIncubation(QQmlEngine& engine);
     // Once the window has shown its first frame: begin (which starts the loaders), then the slices.
     void StartAfterFirstFrame(QQuickWindow* window, std::function<void()> begin);
     // Once the panels are there: builds what is still pending at once and leaves the engine, so that the views' own
@@ -32,6 +35,7 @@ protected:
 private:
     void Slice();
 
+    QPointer<QQmlEngine> _engine;
     QTimer _slices;
     bool _started = false;
     int _hold = -1;

@@ -365,6 +365,32 @@ TEST_F(MainWindowTest, AWindowClosedWhileItsMenusAreHalfBuiltEndsCleanly) {
     }
 }
 
+// A window opened while an older one's panels are still being built (a sign-out's new window, a second terminal)
+// takes over pacing the engine's builds: both windows' panels are built, and the older one's end of its build, which
+// comes when the newer one already paces, finds nothing left to do.
+TEST_F(MainWindowTest, TwoWindowsWhosePanelsBuildAtOnceBothEndTheirBuildsCleanly) {
+    const auto open = [&] {
+        app::MarketDataService::Options options;
+        options.Settings = Settings();
+        auto w = std::make_unique<app::MainWindow>(engine, std::move(options));
+        w->Show();
+        return w;
+    };
+    window = open();
+    auto newer = open();
+    EXPECT_EQ(engine.incubationController(), &newer->Incubation());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PanelsReady() && newer->PanelsReady(); }, 20000));
+    // The ends of both builds were queued as their panels came; they run now.
+    QTest::qWait(50);
+    EXPECT_EQ(engine.incubationController(), nullptr) << "the builds are over";
+    EXPECT_TRUE(PanelsShown(window->Window()));
+    EXPECT_TRUE(PanelsShown(newer->Window()));
+    for (auto* w : {newer.get(), window.get()})
+        w->Window()->close();
+    newer.reset();
+    window.reset();
+}
+
 // A modal card opened before the panels are built (the sign-in card at start) leaves out its scrim, which would
 // change no pixel of the empty window; once the panels show, it dims them.
 TEST_F(MainWindowTest, AModalCardDimsThePanelsOnceTheyAreBuilt) {

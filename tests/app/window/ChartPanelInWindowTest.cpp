@@ -870,6 +870,15 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
             n += row.Message.contains(text);
         return n;
     };
+    // Two presses are apart by the time from one click or key to the next, whatever finding and laying out the second
+    // press's target took: a loaded machine then turns no press of its own into a double click, nor the reverse.
+    QElapsedTimer lastPress;
+    int gapMs = 0;
+    const auto waitForGap = [&] {
+        if (gapMs > 0)
+            QTest::qWait(std::max<int>(0, gapMs - int(lastPress.elapsed())));
+        gapMs = 0;
+    };
     // A row's chip may be rebuilt while the window lays out (its order's row changes meanwhile): it is found again.
     const auto clickFound = [&](const std::function<QQuickItem*()>& find) {
         QPointer<QQuickItem> item;
@@ -877,7 +886,12 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
             item = find();
             WaitForLayout(window->Window());
         }
+        // The window lays out while the gap passes: a chip rebuilt meanwhile is found again.
+        waitForGap();
+        if (!item)
+            item = find();
         ASSERT_TRUE(item && item->isVisible());
+        lastPress.restart();
         QTest::mouseClick(window->Window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         QCoreApplication::processEvents();
     };
@@ -888,6 +902,8 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         return item;
     };
     const auto hotkey = [&] {
+        waitForGap();
+        lastPress.restart();
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent event(type, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
             QCoreApplication::sendEvent(window->Window(), &event);
@@ -1000,17 +1016,16 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
                                   .arg(stallPath, row.stall.section(u' ', 0, 0), undone ? QStringLiteral(R"(,"body":{})") : QString())
                                   .toUtf8());
         Control("/dev/streams/stall", R"({"stream":"events","on":true})");
-        QElapsedTimer apart;
-        apart.start();
         settings.ConfirmTicketOrders = row.cards;
+        gapMs = 0;
         row.first(target);
         if (row.cards) {
             // The second press comes after the card is accepted and gone.
             ASSERT_TRUE(window->Host().AcceptPendingConfirm());
             ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::OverlayHost::For(window->Window())->HasModal(); }, 2000));
-            apart.restart();
+            lastPress.restart();
         }
-        QTest::qWait(std::max<int>(0, row.apartMs - int(apart.elapsed())));
+        gapMs = row.apartMs;
         row.second(target);
         QCoreApplication::processEvents();
         const QString line = Vm().ActionResult();

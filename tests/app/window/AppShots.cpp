@@ -50,12 +50,17 @@ TEST_F(TerminalEndToEnd, AppShots) {
         // Pending orders go straight to the service; the shots show them when the server takes them.
         (void)QCoro::waitFor(w->Market().Send().PlaceTicketOrderAsync(order));
     };
+    // Each ticket's order is answered before the next is sent, as a trader reads the answer before pressing again:
+    // a press while an order of that side is still in flight is refused, and a slow machine would make it so.
     auto ticket = [&](const QString& symbol, const QString& side) {
         w->Market().Charts().SelectSymbol(symbol);
         QTest::qWait(300);
-        w->Actions().SubmitTicket(side);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Ticket()->Symbol() == symbol && w->Vm().Ticket()->CanOpen(); }, 5000))
+            << symbol.toStdString();
+        ASSERT_TRUE(w->Actions().SubmitTicket(side)) << symbol.toStdString();
         AcceptIfAsked(w);
-        QTest::qWait(500);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->Host().BusyKeys().isEmpty(); }, 10000)) << symbol.toStdString();
+        QTest::qWait(200);
     };
     // Two EURUSD positions make a group in the dock's view by symbol.
     ticket("EURUSD", "BUY");

@@ -166,7 +166,7 @@ MainWindow::~MainWindow() {
         g_latest = nullptr;
     // Panels still being built are finished, then dropped, not left waiting in the engine: clearing a half-built
     // menu inside the engine crashes Qt Quick Controls.
-    if (_incubation && _engine.incubationController() == _incubation.get())
+    if (_incubation)
         _incubation->Finish();
     if (auto* loader = Find(QStringLiteral("Panels")))
         loader->setProperty("active", false);

@@ -9,14 +9,20 @@ static_assert(sizeof(PriceTickEvent) == 96, "PriceTickEvent changed: carry its n
 
 namespace {
 
-// Two texts alike; the same storage answers without reading the characters.
-bool SameText(const QString& a, const QString& b) {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+// One text's storage shared by both: alike without reading the characters.
+bool SameStorage(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
-// A text kept for later: raw data outside a text's own storage could change under it, so it is copied.
+// Two texts alike; the same storage answers without reading the characters.
+bool SameText(const QString& a, const QString& b) { return SameStorage(a, b) || a == b; }
+
+// Raw data outside a text's own storage could change under the same address: such a text is not held as it is.
+bool OwnsStorage(const QString& text) { return text.capacity() > 0; }
+
+// A text kept for later, copied unless it owns its storage.
 QString KeptText(const QString& text) {
-    return text.capacity() > 0 || text.isEmpty() ? text : QString(text.constData(), text.size());
+    return OwnsStorage(text) || text.isEmpty() ? text : QString(text.constData(), text.size());
 }
 
 }  // namespace
@@ -126,7 +132,7 @@ TickBuffer::QueuedTick TickBuffer::Queued(PriceTickEvent&& tick, const QString& 
 
 int TickBuffer::TfIndex(const QString& tf) {
     for (int i = 0; i < _tfCount; ++i) {
-        if (_tfs[i].constData() == tf.constData() && _tfs[i].size() == tf.size())
+        if (SameStorage(_tfs[i], tf))
             return i;
     }
     for (int i = 0; i < _tfCount; ++i) {
@@ -182,7 +188,7 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
     const size_t at = size_t((quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53) & ~size_t(1);
     for (size_t i = at; i < at + 2; ++i) {
         const Recent& recent = _recent[i];
-        if (recent.Slot && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
+        if (recent.Slot && SameStorage(recent.Text, symbol))
             return *recent.Slot;
     }
     QString key = Key(symbol);
@@ -193,8 +199,7 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
         slot->Text = KeptText(symbol);
         it = _slots.emplace(std::move(key), std::move(slot)).first;
     }
-    // Only a text with storage of its own is held here: raw data outside it could change under the same address.
-    if (!symbol.isEmpty() && symbol.capacity() > 0)
+    if (!symbol.isEmpty() && OwnsStorage(symbol))
         _recent[_recent[at].Slot ? at + 1 : at] = {symbol, it->second.get()};
     return *it->second;
 }

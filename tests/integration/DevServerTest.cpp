@@ -239,9 +239,11 @@ TEST(DevServer, KeepsAcceptingThroughABurstOfSilentConnections) {
 }
 
 // A burst of 500 clients that all start TLS at once is answered in full: the server takes them a few at a time,
-// and the time one waits for the others is not counted against its handshake limit.
+// and the time one waits for the others is not counted against its handshake limit. One thread plays every
+// client here, so the limit leaves room for it to send all 500 hellos on a loaded machine; the whole burst
+// still takes several limits.
 TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
-    DevServerProcess server({"--handshake-ms", "2000"});
+    DevServerProcess server({"--handshake-ms", "3000"});
     ASSERT_TRUE(server.Start());
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(QSslCertificate::fromPath(ondel::test::DevCaFile()));

@@ -32,7 +32,9 @@ protected:
 }  // namespace
 
 SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
-    : QTcpServer(parent), _config(std::move(config)), _limits(limits) {}
+    : QTcpServer(parent), _config(std::move(config)), _limits(limits), _admitting(std::clamp(limits.Handshakes, 1, 4)) {
+    _clock.start();
+}
 
 SecureListener::~SecureListener() {
     for (const Spoken& waiting : _queue)
@@ -63,7 +65,7 @@ void SecureListener::incomingConnection(qintptr handle) {
 void SecureListener::Admit() {
     // One thread signs every handshake: a burst started all at once would finish all at once, late, and each
     // connection's handshake time-out would count the others' turns.
-    while (_handshaking.size() < std::max(_limits.Handshakes, 1) && !_queue.empty()) {
+    while (_handshaking.size() < _admitting && !_queue.empty()) {
         const Spoken next = _queue.front();
         _queue.pop_front();
         if (next.Deadline.hasExpired()) {
@@ -71,7 +73,24 @@ void SecureListener::Admit() {
             continue;
         }
         if (QSslSocket* socket = Secure(next.Handle))
-            _handshaking.insert(socket);
+            _handshaking.insert(socket, _clock.elapsed());
+    }
+}
+
+// Each handshake under way waits for the others' turns on this thread, and a loaded machine makes every turn
+// longer: while handshakes end well inside an eighth of the limit, one more may run at once; one that took
+// longer halves the count, once for the handshakes begun since the last cut. Only handshakes that succeed
+// pace it, so a client that stalls its own handshake slows nobody else's.
+void SecureListener::Pace(QObject* socket) {
+    const auto it = _handshaking.constFind(socket);
+    if (it == _handshaking.cend())
+        return;
+    const qint64 began = *it, now = _clock.elapsed(), goal = _limits.HandshakeMs / 8;
+    if (now - began > goal && began >= _cutAt) {
+        _admitting = std::max(1, _admitting / 2);
+        _cutAt = now;
+    } else if (now - began <= goal / 2) {
+        _admitting = std::min(std::max(_limits.Handshakes, 1), _admitting + 1);
     }
 }
 
@@ -108,6 +127,7 @@ QSslSocket* SecureListener::Secure(qintptr handle) {
 }
 
 void SecureListener::Ready(QSslSocket* socket) {
+    Pace(socket);
     HandshakeEnded(socket);
     socket->disconnect(this);
     auto* guard = new ConnectionGuard(socket, _limits);

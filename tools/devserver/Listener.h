@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
-#include <QSet>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
@@ -17,7 +18,7 @@ class QSslSocket;
 struct ConnectionLimits {
     int HandshakeMs = 5000;          // the client's first byte, from accept; then its TLS handshake, from its start
     int QueueMs = 60000;             // a connection whose client has spoken, waiting for its turn at TLS
-    int Handshakes = 128;             // TLS handshakes under way at once
+    int Handshakes = 128;            // TLS handshakes under way at once, at most
     int RequestMs = 10000;           // one request's head and body, from its first byte
     int IdleMs = 300000;             // a kept-alive connection between requests
     qsizetype MaxRequestLine = 8192;     // 414 above
@@ -31,7 +32,8 @@ struct ConnectionLimits {
 // Accepts TLS connections for QHttpServer. A connection joins the server's queue only once its handshake
 // is done, and every handshake has a time-out, so connections that never start TLS cannot stop the
 // accepting (the queue that pauses accepting counts finished handshakes only). A burst takes its turns at TLS
-// a few at a time: the time a connection waits for this server is not counted against its client.
+// a few at a time: the time a connection waits for this server is not counted against its client. How many run
+// at once follows how long they take, so that on any machine the others' share stays well inside the limit.
 class SecureListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -50,11 +52,15 @@ private:
     QSslSocket* Secure(qintptr handle);
     void Ready(QSslSocket* socket);
     void HandshakeEnded(QObject* socket);
+    void Pace(QObject* socket);
 
     QSslConfiguration _config;
     ConnectionLimits _limits;
     std::deque<Spoken> _queue;              // clients that have spoken, waiting for a handshake slot
-    QSet<QObject*> _handshaking;
+    QHash<QObject*, qint64> _handshaking;   // handshakes under way, by when each began on _clock
+    QElapsedTimer _clock;
+    int _admitting = 4;                     // handshakes let run at once now (see Pace)
+    qint64 _cutAt = 0;                      // when _admitting was last halved, on _clock
 };
 
 // Watches one connection's requests before the HTTP server reads them: sizes, time-outs and

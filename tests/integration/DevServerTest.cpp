@@ -273,6 +273,57 @@ TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
     EXPECT_EQ(count(answered), clients) << count([](const Client& c) { return c.Failed; }) << " cut";
 }
 
+namespace {
+
+// A TLS client's first flight, as a QSslSocket sends it: read off a plain listener the client takes for a server.
+QByteArray ClientHello() {
+    QTcpServer listener;
+    listener.listen(QHostAddress::LocalHost);
+    QSslSocket client;
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), listener.serverPort(), QStringLiteral("trade.ondel.localhost"));
+    if (!QTest::qWaitFor([&] { return listener.hasPendingConnections(); }, 5000))
+        return {};
+    const std::unique_ptr<QTcpSocket> side(listener.nextPendingConnection());
+    // One record: five bytes of header, the last two its length.
+    QByteArray hello;
+    const auto whole = [&] { return hello.size() >= 5 && hello.size() >= 5 + (quint8(hello[3]) << 8 | quint8(hello[4])); };
+    return QTest::qWaitFor([&] {
+        hello += side->readAll();
+        return whole();
+    }, 5000) ? hello : QByteArray();
+}
+
+}  // namespace
+
+// Handshakes that never finish begin only a few at a time: until handshakes prove quick, a burst's answered
+// ones wait for few others' turns. The rest are answered in turn as those run out of time.
+TEST(DevServer, BeginsAFewHandshakesAtOnceUntilTheyProveQuick) {
+    constexpr int limitMs = 3000;
+    DevServerProcess server({"--handshake-ms", QString::number(limitMs)});
+    ASSERT_TRUE(server.Start());
+    const QByteArray hello = ClientHello();
+    ASSERT_GT(hello.size(), 5);
+    ASSERT_EQ(hello[0], 0x16);    // a handshake record
+    std::vector<std::unique_ptr<QTcpSocket>> burst;
+    for (int i = 0; i < 32; ++i) {
+        burst.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* socket = burst.back().get();
+        QObject::connect(socket, &QAbstractSocket::connected, socket, [socket, hello] { socket->write(hello); });
+        socket->connectToHost(QHostAddress::LocalHost, server.Port());
+    }
+    // Sockets the server has answered (its hello and certificate), read or closed since.
+    const auto answered = [&] {
+        return std::count_if(burst.begin(), burst.end(), [](const auto& s) {
+            return s->bytesAvailable() > 0 || s->state() != QAbstractSocket::ConnectedState;
+        });
+    };
+    QTest::qWait(limitMs * 2 / 3);
+    const auto first = answered();
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 8) << "answered at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered() > first; }, limitMs * 2)) << first << " answered";
+}
+
 TEST(DevServer, EscapesControlCharactersInItsLog) {
     DevServerProcess server;
     ASSERT_TRUE(server.Start());

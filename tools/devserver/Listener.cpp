@@ -78,9 +78,9 @@ void SecureListener::Admit() {
 }
 
 // Each handshake under way waits for the others' turns on this thread, and a loaded machine makes every turn
-// longer: while handshakes end well inside an eighth of the limit, one more may run at once; one that took
-// longer halves the count, once for the handshakes begun since the last cut. Only handshakes that succeed
-// pace it, so a client that stalls its own handshake slows nobody else's.
+// longer: while handshakes end inside a sixteenth of the limit, one more may run at once; one that took over an
+// eighth halves the count, once for the handshakes begun since the last cut. Only handshakes that succeed pace
+// it: one its client stalls holds its turn until its limit, and leaves the count as it was.
 void SecureListener::Pace(QObject* socket) {
     const auto it = _handshaking.constFind(socket);
     if (it == _handshaking.cend())

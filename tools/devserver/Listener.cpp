@@ -32,7 +32,9 @@ protected:
 }  // namespace
 
 SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
-    : QTcpServer(parent), _config(std::move(config)), _limits(limits), _admitting(std::clamp(limits.Handshakes, 1, 4)) {
+    : QTcpServer(parent), _config(std::move(config)), _limits(limits) {
+    _limits.Handshakes = std::max(_limits.Handshakes, 1);
+    _admitting = std::min(_limits.Handshakes, 4);
     _clock.start();
 }
 
@@ -90,7 +92,7 @@ void SecureListener::Pace(QObject* socket) {
         _admitting = std::max(1, _admitting / 2);
         _cutAt = now;
     } else if (now - began <= goal / 2) {
-        _admitting = std::min(std::max(_limits.Handshakes, 1), _admitting + 1);
+        _admitting = std::min(_limits.Handshakes, _admitting + 1);
     }
 }
 

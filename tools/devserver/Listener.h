@@ -59,7 +59,7 @@ private:
     std::deque<Spoken> _queue;              // clients that have spoken, waiting for a handshake slot
     QHash<QObject*, qint64> _handshaking;   // handshakes under way, by when each began on _clock
     QElapsedTimer _clock;
-    int _admitting = 4;                     // handshakes let run at once now (see Pace)
+    int _admitting = 1;                     // handshakes let run at once now, 4 at first (see Pace)
     qint64 _cutAt = 0;                      // when _admitting was last halved, on _clock
 };
 

@@ -331,8 +331,11 @@ void ChartHostItem::NoteUnplaced() {
 }
 
 void ChartHostItem::FollowCountdown(const ChartFrameInput& in) {
-    if (in.ShowCountdown != _countdownTimer.isActive()) {
-        if (in.ShowCountdown)
+    // Only a drawn countdown needs its second: a chart without candles (the shell behind the sign-in card) draws none,
+    // and each tick of the timer would be a frame of its own.
+    const bool drawn = in.ShowCountdown && in.Model && in.Model->Candles && !in.Model->Candles->isEmpty();
+    if (drawn != _countdownTimer.isActive()) {
+        if (drawn)
             _countdownTimer.start();
         else
             _countdownTimer.stop();

@@ -63,6 +63,22 @@ TEST_F(HostWindow, PaintsAFrameAndHandsItsAnswerToTheLogic) {
     EXPECT_EQ(shot.pixelColor(5, 5).rgba(), QColor::fromRgba(Palette::Dark()->Bg).rgba());
 }
 
+// The countdown's second repaints only a chart that draws one: an empty chart (the shell behind the sign-in card)
+// left alone draws no frame, while one with candles draws the countdown's seconds.
+TEST_F(HostWindow, OnlyADrawnCountdownAsksForFramesOfItsOwn) {
+    const auto framesLeftAlone = [&] {
+        Frame();
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        QTest::qWait(2300);
+        return swapped.count();
+    };
+    ASSERT_TRUE(logic.Frame.ShowCountdown);
+    EXPECT_GE(framesLeftAlone(), 1);
+    model->Candles = std::make_shared<QList<ondel::charting::Candle>>();
+    logic.Frame = MakeInput(*model);
+    EXPECT_EQ(framesLeftAlone(), 0);
+}
+
 TEST_F(HostWindow, ATickRepaintsNoLayerAndAnOldFrameIsServed) {
     const auto before = host->Counters();
     for (int i = 0; i < 20; ++i) {

@@ -324,6 +324,15 @@ void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElemen
             row = held;
             break;
         }
+    // An answer that lands after the position ended, or after a read that lists this close, is older than the
+    // book: the row stays as it is, and the server's closes are read again.
+    const bool known = row && std::any_of(row->Closes.cbegin(), row->Closes.cend(), [&](const api::HistoryClose& c) {
+        return c.At == at;
+    });
+    if (row && (!row->IsOpen() || known)) {
+        _service.Closes().NotePartialClose(at);
+        return;
+    }
     if (!row) {
         row.emplace();
         row->Id = p.Id;

@@ -419,6 +419,38 @@ TEST_F(PositionClosesTest, ALateHistoryAnswerNeverBringsBackAClosedPosition) {
     EXPECT_NEAR(statement->Profit(), pnl, 0.005);
 }
 
+// The same with the second close's own answer late: the rest is closed elsewhere meanwhile, and the late answer's
+// part close does not make the closed position's row open again.
+TEST_F(PositionClosesTest, ALateCloseAnswerNeverReopensAClosedPositionsRow) {
+    const QString id = Open(0.10);
+    const auto rowOf = [&] { return HistoryRowOf(State(), id); };
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    ASSERT_TRUE(UntilAdvancing([&] { return !State().RefetchArmed && rowOf() && rowOf()->Closes.size() == 1; }));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","delayMs":1500})").arg(id));
+    std::optional<TradeOutcome> second;
+    std::exception_ptr error;
+    Into(Closes().ClosePositionByIdAsync(id, 0.03), &second, &error);
+    // The close is carried out at once; only its answer waits.
+    ASSERT_TRUE(UntilAdvancing([&] { return rowOf() && rowOf()->Closes.size() == 2; }));
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    ASSERT_TRUE(Drive(other.ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    ASSERT_TRUE(UntilAdvancing([&] { return second.has_value() || error; }, 8000));
+    // As the answer lands, before any read of the history that follows it.
+    ASSERT_TRUE(rowOf());
+    EXPECT_FALSE(rowOf()->IsOpen()) << "on the answer: " << rowOf()->Status.toStdString() << ", " << rowOf()->Volume << " lots";
+    QElapsedTimer settle;
+    settle.start();
+    ASSERT_TRUE(UntilAdvancing([&] { return settle.elapsed() > 1500; }, 4000));
+
+    ASSERT_TRUE(rowOf());
+    EXPECT_FALSE(rowOf()->IsOpen()) << rowOf()->Status.toStdString() << ", " << rowOf()->Volume << " lots";
+    EXPECT_EQ(rowOf()->Closes.size(), 3);
+    EXPECT_FALSE(Held(id));
+}
+
 // A position closed in parts whose stop loss closed the rest: the CSV gives the row's own reason.
 TEST_F(PositionClosesTest, TheCsvNamesWhyAPositionClosedInPartsEnded) {
     const QString id = Open(0.10);

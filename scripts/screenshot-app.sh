@@ -5,7 +5,8 @@
 # parts (strip and toast, the legend below the strip, grid with a margin banner, the fed grid, indicator flyout,
 # drawing menu, correlated split, and at 1280 x 800 the fitted legend and the scrolled toolbar of the correlated split)
 # and the chart dialogs over it (chart, drawing and indicator settings, the colour flyout); the chart's ask plate
-# after ticks, position tags stacked beside a take profit (chart-tags-beside-a-take-profit-*), the right column with
+# after ticks, position tags stacked beside a take profit (chart-tags-beside-a-take-profit-*), a row's part close card
+# naming the lots it closes (chart-partial-close-card-*), the right column with
 # the limit ticket's result line (right-column-limit-result-*), the account panel sized shorter than its rows, at
 # its top and scrolled to its end (right-column-account-*), the ticket refusing an unreadable stop-loss, the watch
 # and tape on a stale feed, the action line on an unreadable answer, the signed-out window restoring its chart and

@@ -104,11 +104,12 @@ QCoro::Task<void> Books::RefreshHistoryAsync(std::stop_token ct) {
     const QString newest = trading::HistoryMerge::Newest(_s.HistoryAll);
     if (_s.HistoryLoaded && !newest.isEmpty()) {
         const Scope account = ScopeNow();
+        const quint64 read = ++_s.HistoryReads;
         auto answer = co_await _s.Api->FetchHistoryAsync(newest, std::nullopt, std::nullopt, ct);
         if (life.expired())
             co_return;
         if (answer.Ok() && !ct.stop_requested() && StillFor(account))
-            SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+            MergeRead(answer.Value(), read, false);
         co_return;
     }
     co_await RefreshHistoryFullAsync(ct);
@@ -120,6 +121,7 @@ QCoro::Task<void> Books::RefreshHistoryFullAsync(std::stop_token ct) {
         co_return;
     const quint32 seq = ++_s.HistorySeq;
     const Scope account = ScopeNow();
+    const quint64 read = ++_s.HistoryReads;
     auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -129,7 +131,7 @@ QCoro::Task<void> Books::RefreshHistoryFullAsync(std::stop_token ct) {
     _s.HistoryCoveredFrom =
         trading::HistoryMerge::CoveredFrom(answer.Value(), trading::HistoryMerge::ServerDefaultLimit, MinMoment());
     _s.HistoryLoaded = true;
-    SetHistory(answer.Value());
+    MergeRead(answer.Value(), read, true);
 }
 
 QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token ct) {
@@ -143,6 +145,7 @@ QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token ct) {
         co_return;
     const quint32 seq = ++_s.HistorySeq;
     const Scope account = ScopeNow();
+    const quint64 read = ++_s.HistoryReads;
     auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(since), std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -151,7 +154,7 @@ QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token ct) {
     _s.HistoryApplied = seq;
     _s.HistoryCoveredFrom = trading::HistoryMerge::CoveredFrom(answer.Value(), BoundedHistoryLimit, since);
     _s.HistoryLoaded = true;
-    SetHistory(answer.Value());
+    MergeRead(answer.Value(), read, true);
 }
 
 QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token ct) {
@@ -159,6 +162,7 @@ QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token ct) {
     if (!_s.IsLive.load() || (_s.Vm && _s.Vm->Dock()->HistoryRange() == u"ALL"))
         co_return;
     const Scope account = ScopeNow();
+    const quint64 read = ++_s.HistoryReads;
     auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -168,7 +172,7 @@ QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token ct) {
         trading::HistoryMerge::CoveredFrom(answer.Value(), trading::HistoryMerge::ServerDefaultLimit, MinMoment());
     if (covered < _s.HistoryCoveredFrom)
         _s.HistoryCoveredFrom = covered;
-    SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+    MergeRead(answer.Value(), read, false);
 }
 
 QCoro::Task<void> Books::RefreshHistoryClosesAsync(std::stop_token ct) {
@@ -181,12 +185,13 @@ QCoro::Task<void> Books::RefreshHistoryClosesAsync(std::stop_token ct) {
         at.setTimeSpec(Qt::UTC);
     if (_s.HistoryLoaded && at.isValid()) {
         const Scope account = ScopeNow();
+        const quint64 read = ++_s.HistoryReads;
         auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(at.addSecs(-1)), std::nullopt, std::nullopt, ct);
         if (life.expired())
             co_return;
         if (answer.Ok() && !ct.stop_requested()) {
             if (StillFor(account))
-                SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+                MergeRead(answer.Value(), read, false);
             co_return;
         }
         if (_s.ClosesFrom.isEmpty() || from < _s.ClosesFrom)
@@ -200,6 +205,7 @@ void Books::ResetHistory() {
     // Nothing of the history book is kept: the next account's first fetch is a full one, never a merge.
     _fullReloadTimer.Cancel();
     _s.HistoryAll = {};
+    _s.HistoryReadOf.clear();
     _s.HistoryFiltered = {};
     _s.HistoryTotalsDeals.clear();
     _s.HistoryLoaded = false;
@@ -246,6 +252,7 @@ QCoro::Task<void> Books::FetchOlderHistoryAsync(QDateTime since, std::stop_token
     } clear{_s.HistoryOlderInFlight, life};
     const QDateTime from = std::max(window->first, EpochFloor());
     const Scope account = ScopeNow();
+    const quint64 read = ++_s.HistoryReads;
     auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(from), UtcText(window->second), std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -255,7 +262,7 @@ QCoro::Task<void> Books::FetchOlderHistoryAsync(QDateTime since, std::stop_token
     const QDateTime covered = trading::HistoryMerge::CoveredFrom(answer.Value(), BoundedHistoryLimit, fallback);
     if (covered < _s.HistoryCoveredFrom)
         _s.HistoryCoveredFrom = covered;
-    SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+    MergeRead(answer.Value(), read, false);
 }
 
 void Books::AddClosedToHistory(const io::JsonElement& position) {
@@ -280,6 +287,8 @@ void Books::AddClosedToHistory(const io::JsonElement& position) {
             break;
         }
     const QString closed = row.ClosedAt;
+    // Newer than any read already on its way: a late answer's copy of the row does not replace it.
+    _s.HistoryReadOf.insert(row.Id, ++_s.HistoryReads);
     QList<trading::HistoryRows::Shared> book;
     book.reserve(_s.HistoryAll.size() + 1);
     for (const auto& held : _s.HistoryAll.Shares())
@@ -315,6 +324,15 @@ void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElemen
             row = held;
             break;
         }
+    // An answer that lands after the position ended, or after a read that lists this close, is older than the
+    // book: the row stays as it is, and the server's closes are read again.
+    const bool known = row && std::any_of(row->Closes.cbegin(), row->Closes.cend(), [&](const api::HistoryClose& c) {
+        return c.At == at;
+    });
+    if (row && (!row->IsOpen() || known)) {
+        _service.Closes().NotePartialClose(at);
+        return;
+    }
     if (!row) {
         row.emplace();
         row->Id = p.Id;
@@ -342,6 +360,7 @@ void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElemen
     row->LastCloseAt = at;
     // Every history load already on its way would drop the new close: its answer is discarded.
     _s.HistoryApplied = _s.HistorySeq + 1;
+    _s.HistoryReadOf.insert(p.Id, ++_s.HistoryReads);
 
     QList<trading::HistoryRows::Shared> book;
     book.reserve(_s.HistoryAll.size() + 1);
@@ -356,6 +375,10 @@ void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElemen
     RecomputeAccountPanel();
     _service.Closes().NotePartialClose(at);
     [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(true); }(this);
+}
+
+void Books::MergeRead(const trading::HistoryRows& answer, quint64 read, bool whole) {
+    SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, _s.HistoryReadOf, answer, read, whole));
 }
 
 void Books::SetHistory(trading::HistoryRows incoming) {

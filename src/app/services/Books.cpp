@@ -213,6 +213,9 @@ void Books::BindDockPositions() {
             if (auto row = byId.value(p.Id)) {
                 if (!(row->Info() == p)) {
                     row->Update(p);
+                    // A part close changes the lots on a still market too: priced now, not at the next tick.
+                    if (const auto sides = _service.Ticks().LatestCloseTick(p.Symbol); sides.Sell > 0)
+                        row->Tick(sides.Sell, sides.Buy, _service.Ticks().RateFor(p.Symbol));
                     changed.append(row.get());
                 }
                 continue;

@@ -142,6 +142,8 @@ signals:
     void OrdersChanged();
 
 private:
+    // The answer of the history read numbered `read` merged into the book (whole: the read lists every row).
+    void MergeRead(const trading::HistoryRows& answer, quint64 read, bool whole);
     QCoro::Task<bool> RefreshInOrderAsync(QList<BookPart> parts, std::weak_ptr<int> life, std::stop_token ct);
     // A success answer that could not be read is told on the action line; other failures stay quiet.
     void TellIfUnreadable(const QString& error);

@@ -532,6 +532,7 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
     order.Digits = digits;
     const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
+    const quint32 reads = _s.AllOrdersReads;
     const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
     if (life.expired())
         co_return WindowClosedOutcome();
@@ -540,7 +541,9 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
             _s.Ledger.End(own);
         // Not seen yet is not "not placed": the next press of this symbol and side reads again first.
         HoldOrder(holdsFile, {order, key, volumeText, price, {}});
-        Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"), QStringLiteral("order"));
+        Journal(head + (_s.AllOrdersReads == reads ? UnreachableText
+                                                   : QStringLiteral(" · no response · order not found on the server, check Positions")),
+                QStringLiteral("order"));
         // The stream already showed this press's fill: a read of the orders soon tells it by the key.
         if (own && own->EventSeen)
             SettleHeldByReadLater();
@@ -874,9 +877,11 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         co_return WindowClosedOutcome();
     if (NoAnswer(result, Answer::Order)) {
         Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
+        const quint32 reads = _s.AllOrdersReads;
         const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
         if (life.expired())
             co_return WindowClosedOutcome();
+        const bool read = _s.AllOrdersReads != reads;
         _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
         if (found && !NotPlaced(found->Status)) {
             Journal(head + QStringLiteral(" placed · confirmed after no response"), QStringLiteral("order"));
@@ -884,7 +889,9 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         }
         if (!found)
             HoldOrder(holdsFile, {held, key, volumeText, p, {}});
-        Journal(head + (found ? QStringLiteral(" · refused by the server") : QStringLiteral(" · no response · order not found on the server, check Orders")),
+        Journal(head + (found  ? QStringLiteral(" · refused by the server")
+                        : read ? QStringLiteral(" · no response · order not found on the server, check Orders")
+                               : UnreachableText),
                 QStringLiteral("order"));
         co_return TradeOutcome{found ? QStringLiteral("Order rejected") : TradeTimeoutText, false};
     }

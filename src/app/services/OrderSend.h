@@ -35,6 +35,9 @@ public:
     static inline qint64 TradeCallTimeoutMs = 9000;
     static inline const QString TradeTimeoutCode = QStringLiteral("TRADE_TIMEOUT");
     static inline const QString TradeTimeoutText = QStringLiteral("No response - check your positions");
+    // A look-up for an unanswered order that got no list back says nothing of the order: it is still held.
+    static inline const QString UnreachableText =
+        QStringLiteral(" · no response · the server could not be reached · the order is being checked");
     static constexpr int MaxOrdersInFlight = 8;
     static inline qint64 OrderQueueMaxWaitMs = 8000;
     static inline int FillRefreshMinGapMs = 1000;

@@ -319,6 +319,10 @@ struct ServiceState {
     trading::HistoryRows HistoryAll;                 // one row per id, LastAt descending
     bool HistoryLoaded = false;
     quint32 HistorySeq = 0, HistoryApplied = 0;
+    // Every read of the history and every row a trading event adds takes the next number as it starts; each held
+    // row keeps the number of what brought it (trading::HistoryMerge::ReadStarts).
+    quint64 HistoryReads = 0;
+    QHash<QString, quint64> HistoryReadOf;
     QDateTime HistoryCoveredFrom = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);  // nothing known
     bool HistoryOlderInFlight = false;
     bool FullHistoryQueued = false;

@@ -408,8 +408,18 @@ void WindowActions::RowActionRequested(const QString& id, const QString& action,
         // The card names the percentage that is executed, not a rounded one.
         const double pct = ExecutedPercent(*percent);
         const QString text = PercentText(pct);
-        const QString detail = p ? QStringLiteral("Close ") + text + QStringLiteral("% of ") + PositionCloses::ShortPosition(*p) + u'?'
-                                 : QStringLiteral("Close ") + text + QStringLiteral("%?");
+        QString detail = p ? QStringLiteral("Close ") + text + QStringLiteral("% of ") + PositionCloses::ShortPosition(*p) + u'?'
+                           : QStringLiteral("Close ") + text + QStringLiteral("%?");
+        // The lots the press closes, on the symbol's lot step as the close plans them: half of 0.03 is 0.02.
+        if (p) {
+            const auto legs = _service.Closes().PlanPartialClose({id}, pct).first;
+            detail += u'\n';
+            if (legs.isEmpty())
+                detail += QStringLiteral("below min lot · nothing closes");
+            else
+                detail += ActionLots2(legs.first().Lots) + QStringLiteral(" of ") + ActionLots2(p->Volume) + QStringLiteral(" lots") +
+                          (legs.first().Full ? QStringLiteral(" · the whole position") : QString());
+        }
         _host.Confirm({Settings().ConfirmTicketOrders, QStringLiteral("PARTIAL CLOSE ") + text + u'%', detail,
                        QStringLiteral("CLOSE PART"), [this, id, pct] { return PartialCloseAsync({id}, pct); }, {},
                        QStringLiteral("partial-close"), OriginRow(id), false});

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <functional>
 
 using namespace ondel::test;
 using ondel::api::SlTpChange;
@@ -96,6 +97,32 @@ TEST_F(NoAnswerTest, AnOrderIsLookedUpByItsKeyAndToldWhatTheServerHolds) {
     }
     for (const auto& [key, n] : FilledByKey().asKeyValueRange())
         EXPECT_EQ(n, 1) << key.toStdString();
+}
+
+// The server stops answering while an order is sent: the look-up reaches nothing either, and that is not "not found".
+TEST_F(NoAnswerTest, AnOrderWhoseLookUpReachesNoServerIsToldAsBeingChecked) {
+    const struct {
+        const char* Name;
+        std::function<TradeOutcome()> Press;
+    } paths[] = {
+        {"ticket", [&] { return Drive(Send().PlaceTicketOrderAsync(Market())); }},
+        {"chart", [&] { return Drive(Send().PlaceChartOrderAsync("BUY", "LIMIT", 1.08000, "0.10")); }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"before"})");
+        Fault(R"({"path":"/api/trade/orders","method":"GET","drop":"before","count":20})");
+        Fault(R"({"path":"/api/trade/positions","method":"GET","drop":"before","count":20})");
+        const TradeOutcome out = path.Press();
+        EXPECT_FALSE(out.second) << out.first.toStdString();
+        EXPECT_TRUE(LastOwnLine().endsWith(" · no response · the server could not be reached · the order is being checked"))
+            << LastOwnLine().toStdString();
+        EXPECT_FALSE(LastOwnLine().contains("not found")) << LastOwnLine().toStdString();
+        Control("/dev/reset", QStringLiteral("{}"));
+        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5));
+        // Held, not given up: once the server answers, the next press reads it first and sends nothing.
+        EXPECT_TRUE(path.Press().first.startsWith("Earlier BUY")) << LastOwnLine().toStdString();
+    }
 }
 
 TEST_F(NoAnswerTest, ACloseIsDecidedFromTheServersBook) {

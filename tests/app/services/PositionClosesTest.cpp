@@ -4,7 +4,11 @@
 
 #include "app/services/PositionCloses.h"
 #include "app/services/TradingJournal.h"
+#include "app/viewmodels/HistoryRowViewModel.h"
 #include "shared/api/records/Tickets.h"
+#include "shared/trading/statement/StatementExport.h"
+
+#include <QElapsedTimer>
 
 using namespace ondel::test;
 
@@ -359,6 +363,126 @@ TEST_F(PositionClosesTest, PartialPlanCoversHeldPositionsOnTheLotGrid) {
     EXPECT_FALSE(legs[1].Full);
     EXPECT_DOUBLE_EQ(legs[1].Lots, 0.1);
     EXPECT_TRUE(Closes().PlanPartialClose({QStringLiteral("gone")}, 50).first.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own part closes, the rest closed from another terminal, while the history read that the second
+// close started answers 2.5 s late: its copy of the position (open, 0.04 lots left) must not come back.
+TEST_F(PositionClosesTest, ALateHistoryAnswerNeverBringsBackAClosedPosition) {
+    const QString id = Open(0.10);
+    const auto rowOf = [&] { return HistoryRowOf(State(), id); };
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    // The first close's own read of the history has answered.
+    ASSERT_TRUE(UntilAdvancing([&] { return !State().RefetchArmed && rowOf() && rowOf()->Closes.size() == 1; }));
+    QTest::qWait(300);
+    ui.RunPosted();
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/history","method":"GET","delayMs":2500,"count":1})"));
+    SetMarket(1.08700, 1.08710);
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    // Its read is on its way (the server has answered it already, the answer waits).
+    ASSERT_TRUE(UntilAdvancing([&] { return !State().RefetchArmed; }));
+    QTest::qWait(200);
+
+    SetMarket(1.08650, 1.08660);
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    ASSERT_TRUE(Drive(other.ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    ASSERT_TRUE(UntilAdvancing([&] { return !Held(id) && rowOf() && !rowOf()->IsOpen(); }));
+
+    QElapsedTimer late;
+    late.start();
+    ASSERT_TRUE(UntilAdvancing([&] { return late.elapsed() > 3500; }, 6000));
+
+    const ondel::api::HistoryRow* row = rowOf();
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->IsOpen()) << row->Status.toStdString() << ", " << row->Volume << " lots";
+    EXPECT_EQ(row->Closes.size(), 3);
+    const auto server = Drive(State().Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(server.Ok());
+    double pnl = 0;
+    for (const auto& r : server.Value())
+        if (r.Id == id)
+            for (const auto& c : r.Closes)
+                pnl += c.Pnl;
+    EXPECT_NEAR(pnl, -0.30 + 5.7 + 5.6, 1e-6);
+    // The tab lists the position once, closed, and the statement adds up what the server booked.
+    auto& lines = State().Vm->Dock()->History();
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_FALSE(lines.Raw(0)->Info().IsOpen());
+    const auto statement = service->Book().BuildStatement();
+    ASSERT_TRUE(statement);
+    EXPECT_NEAR(statement->Profit(), pnl, 0.005);
+}
+
+// The same with the second close's own answer late: the rest is closed elsewhere meanwhile, and the late answer's
+// part close does not make the closed position's row open again.
+TEST_F(PositionClosesTest, ALateCloseAnswerNeverReopensAClosedPositionsRow) {
+    const QString id = Open(0.10);
+    const auto rowOf = [&] { return HistoryRowOf(State(), id); };
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    ASSERT_TRUE(UntilAdvancing([&] { return !State().RefetchArmed && rowOf() && rowOf()->Closes.size() == 1; }));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","delayMs":1500})").arg(id));
+    std::optional<TradeOutcome> second;
+    std::exception_ptr error;
+    Into(Closes().ClosePositionByIdAsync(id, 0.03), &second, &error);
+    // The close is carried out at once; only its answer waits.
+    ASSERT_TRUE(UntilAdvancing([&] { return rowOf() && rowOf()->Closes.size() == 2; }));
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    ASSERT_TRUE(Drive(other.ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    ASSERT_TRUE(UntilAdvancing([&] { return second.has_value() || error; }, 8000));
+    // As the answer lands, before any read of the history that follows it.
+    ASSERT_TRUE(rowOf());
+    EXPECT_FALSE(rowOf()->IsOpen()) << "on the answer: " << rowOf()->Status.toStdString() << ", " << rowOf()->Volume << " lots";
+    QElapsedTimer settle;
+    settle.start();
+    ASSERT_TRUE(UntilAdvancing([&] { return settle.elapsed() > 1500; }, 4000));
+
+    ASSERT_TRUE(rowOf());
+    EXPECT_FALSE(rowOf()->IsOpen()) << rowOf()->Status.toStdString() << ", " << rowOf()->Volume << " lots";
+    EXPECT_EQ(rowOf()->Closes.size(), 3);
+    EXPECT_FALSE(Held(id));
+}
+
+// A position closed in parts whose stop loss closed the rest: the CSV gives the row's own reason.
+TEST_F(PositionClosesTest, TheCsvNamesWhyAPositionClosedInPartsEnded) {
+    const QString id = Open(0.10);
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.03)).second);
+    ASSERT_TRUE(Drive(Changes().ModifyPositionLegAsync(id, true, 1.08000)).second);
+    SetMarket(1.07990, 1.08000);
+    ASSERT_TRUE(UntilAdvancing([&] {
+        const auto* row = HistoryRowOf(State(), id);
+        return !Held(id) && row && !row->IsOpen() && row->Closes.size() == 2;
+    }));
+    const QString ticket = QString::number(HistoryRowOf(State(), id)->Ticket);
+    QString line;
+    for (const QString& l : service->Book().HistoryCsv().split(QStringLiteral("\r\n")))
+        if (l.startsWith(ticket + u','))
+            line = l;
+    ASSERT_FALSE(line.isEmpty()) << service->Book().HistoryCsv().toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(",\"SL\""))) << line.toStdString();
+}
+
+// On a still market a part close prices the row at its new lots at once: no tick comes to do it.
+TEST_F(PositionClosesTest, APartCloseOnAStillMarketPricesTheRowAtItsNewLots) {
+    const QString id = Open(0.10);
+    SetMarket(1.09000, 1.09010);
+    auto& rows = State().Vm->Dock()->Positions();
+    ASSERT_TRUE(UntilAdvancing([&] { return rows.Count() == 1 && rows.Raw(0)->PlUsd().contains(QStringLiteral("49.00")); }))
+        << rows.Raw(0)->PlUsd().toStdString();
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.05)).second);
+    ASSERT_TRUE(Until([&] { return Held(id) && std::abs(Held(id)->Volume - 0.05) < 1e-9 && rows.Count() == 1; }));
+    ui.RunPosted();
+    EXPECT_NEAR(rows.Raw(0)->Pnl(), 24.50, 1e-9);
+    EXPECT_TRUE(rows.Raw(0)->PlUsd().contains(QStringLiteral("24.50"))) << rows.Raw(0)->PlUsd().toStdString();
+    EXPECT_TRUE(State().Vm->Dock()->FooterPnl().contains(QStringLiteral("24.50"))) << State().Vm->Dock()->FooterPnl().toStdString();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/StudyToggleViewModel.h"
 #include "app/views/ChartPanel.h"
+#include "app/views/PositionsPanelBase.h"
 #include "shared/charting/ChartCanvasOptions.h"
 #include "shared_ui/Theme.h"
 #include "shared_ui/ThemeService.h"
@@ -1263,6 +1264,37 @@ TEST_F(ChartPanelInWindowTest, AGroupTagsCloseMarkClosesBothPositions) {
         << window->Host().PendingConfirm()->Title().toStdString();
     EXPECT_TRUE(window->Host().AcceptPendingConfirm());
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 0; }, 5000));
+}
+
+// "Close 50%" from a row's menu on 0.03 lots: the card says before the press that it closes 0.02 (half is 1.5 lot
+// steps, which round up), and the press leaves 0.01.
+TEST_F(ChartPanelInWindowTest, APartCloseCardNamesTheLotsItCloses) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    window->Market().State().Settings.ConfirmTicketOrders = true;
+    ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(MarketBuy(0.03))).second);
+    auto& rows = window->Vm().Dock()->Positions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1; }, 5000));
+    auto* dock = qobject_cast<app::PositionsPanelBase*>(window->Find(QStringLiteral("PosPanel")));
+    ASSERT_TRUE(dock);
+    int half = 0;
+    for (const QVariant& entry : dock->PositionMenu(*rows.Raw(0)))
+        for (const QVariant& child : entry.toMap().value(QStringLiteral("children")).toList())
+            if (child.toMap().value(QStringLiteral("text")).toString() == u"Close 50%")
+                half = child.toMap().value(QStringLiteral("key")).toInt();
+    ASSERT_GT(half, 0);
+    dock->activateMenuItem(half);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    const QString symbol = rows.Raw(0)->Info().Symbol;
+    EXPECT_EQ(window->Host().PendingConfirm()->property("message").toString().toStdString(),
+              QStringLiteral("Close 50% of %1 0.03?\n0.02 of 0.03 lots").arg(symbol).toStdString());
+    Settle();
+    BothThemes(QStringLiteral("chart-partial-close-card"));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1 && std::abs(rows.Raw(0)->Info().Volume - 0.01) < 1e-9; }, 5000))
+        << rows.Raw(0)->Info().Volume;
 }
 
 // One-click twice, then a third buy, on a still market: three positions at one price. Each has its own tag, the

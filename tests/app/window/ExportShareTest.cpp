@@ -455,10 +455,12 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
     ASSERT_EQ(csv.size(), 2) << files["s.csv"].constData();
     EXPECT_EQ(csv[0].Ticket, partsTicket);
     EXPECT_EQ(csv[1].Ticket, wholeTicket);
+    // The CSV names why each ended; the page and the workbook list the closes under it and count them on its line.
     const struct {
         double Close, Pnl;
         const char* Reason;
-    } worked[] = {{1.10097, 9.70, "3 closes"}, {1.10050, 5.00, "Manual"}};
+        const char* Counted;
+    } worked[] = {{1.10097, 9.70, "Manual", "3 closes"}, {1.10050, 5.00, "Manual", "Manual"}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(csv[i].Ticket.toStdString());
         EXPECT_EQ(csv[i].Side, "BUY");
@@ -477,7 +479,7 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
             EXPECT_NEAR(Figure(own[i].Lots), 0.10, 1e-9);
             EXPECT_NEAR(own[i].Close, csv[i].Close, 1e-9);
             EXPECT_NEAR(own[i].Pnl, csv[i].Pnl, 1e-9);
-            EXPECT_EQ(own[i].Reason, csv[i].Reason);
+            EXPECT_EQ(own[i].Reason, worked[i].Counted);
         }
         // The closes follow the position closed in parts, in the order they were made.
         ASSERT_EQ(lines.size(), 5);

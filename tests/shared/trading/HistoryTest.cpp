@@ -7,6 +7,9 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace ondel::trading;
@@ -64,6 +67,61 @@ TEST(HistoryMerge, MergesPagesByIdNewestFirstKeepingTheEventReason) {
     EXPECT_EQ(HistoryMerge::Merge({heldSl}, {pageTp})[0].EventReason, "take_profit");
     EXPECT_EQ(HistoryMerge::Newest(fromEmpty), "2026-01-02T10:00:00Z");
     EXPECT_EQ(HistoryMerge::Newest({}), "");
+}
+
+// Copies of one position as reads numbered 1 to 3 saw it: a part close, a second one, then the rest closed. In
+// whatever order their answers come, the book ends with the closed copy.
+TEST(HistoryMerge, NoOrderOfAnswersBringsBackAnOlderCopy) {
+    HistoryRow once = Closed("p", "");
+    once.Status = "OPEN";
+    once.Closes = {Close("2026-01-02T10:00:00Z", 0.03, 1.1, -0.3)};
+    once.LastCloseAt = "2026-01-02T10:00:00Z";
+    HistoryRow twice = once;
+    twice.Closes.append(Close("2026-01-02T10:00:05Z", 0.03, 1.1, 4.7));
+    twice.LastCloseAt = "2026-01-02T10:00:05Z";
+    HistoryRow closed = twice;
+    closed.Status = "CLOSED";
+    closed.Closes.append(Close("2026-01-02T10:00:09Z", 0.04, 1.1, 5.3, 0, true));
+    closed.ClosedAt = closed.LastCloseAt = "2026-01-02T10:00:09Z";
+    const HistoryRow copies[] = {once, twice, closed};
+    for (const bool whole : {false, true}) {
+        std::array<int, 3> order{0, 1, 2};
+        do {
+            SCOPED_TRACE(testing::Message() << "whole " << whole << ", answers " << order[0] << order[1] << order[2]);
+            HistoryRows book;
+            HistoryMerge::ReadStarts starts;
+            for (const int read : order)
+                book = HistoryMerge::Merge(book, starts, {copies[read]}, quint64(read + 1), whole);
+            ASSERT_EQ(book.size(), 1);
+            EXPECT_TRUE(book[0] == closed) << book[0].Status.toStdString() << " with " << book[0].Closes.size() << " closes";
+            EXPECT_EQ(starts.value("p"), 3u);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+    // Without read numbers a page counts as read after the book, but an older copy still never wins.
+    EXPECT_TRUE(HistoryMerge::Merge({closed}, {twice})[0] == closed);
+    EXPECT_TRUE(HistoryMerge::Merge({twice}, {closed})[0] == closed);
+}
+
+// Copies that list the same deals: the later read's wins whichever answer comes last, and a whole read keeps a row
+// that a read started after it brought, while dropping one the server no longer lists.
+TEST(HistoryMerge, EqualCopiesGoByTheReadsStartAndAWholeReadKeepsLaterRows) {
+    HistoryRow early = Closed("p", "2026-01-02T10:00:00Z");
+    early.SlPrice = 1.1;
+    HistoryRow late = early;
+    late.SlPrice = 1.2;
+    HistoryMerge::ReadStarts starts;
+    HistoryRows book = HistoryMerge::Merge({}, starts, {late}, 2, false);
+    book = HistoryMerge::Merge(book, starts, {early}, 1, false);
+    EXPECT_EQ(book[0].SlPrice, 1.2);
+    book = HistoryMerge::Merge(book, starts, {late}, 3, false);
+    EXPECT_EQ(starts.value("p"), 3u);
+
+    const HistoryRow gone = Closed("gone", "2026-01-01T10:00:00Z"), fresh = Closed("fresh", "2026-01-03T10:00:00Z");
+    starts = {{"gone", 1}, {"fresh", 5}};
+    book = HistoryMerge::Merge({gone, fresh}, starts, {early}, 4, true);
+    EXPECT_EQ(RowIds(book), QStringList({"fresh", "p"}));
+    EXPECT_FALSE(starts.contains("gone"));
+    EXPECT_EQ(starts.value("p"), 4u);
 }
 
 TEST(HistoryMerge, TellsWhichSpanAPageCovers) {

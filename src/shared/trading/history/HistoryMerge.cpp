@@ -11,11 +11,19 @@
 
 namespace ondel::trading {
 
-HistoryRows HistoryMerge::Merge(const HistoryRows& held, const HistoryRows& incoming) {
-    // The chosen row per id, in first-seen order, and the reason word it inherits.
+namespace {
+
+int StatusRank(const api::HistoryRow& row) { return row.IsVoided() ? 2 : row.IsOpen() ? 0 : 1; }
+
+// Without `starts`, every incoming copy counts as read after the held ones.
+HistoryRows MergeRows(const HistoryRows& held, HistoryMerge::ReadStarts* starts, const HistoryRows& incoming,
+                      quint64 start, bool whole) {
+    // The chosen row per id, in first-seen order, the reason word it inherits, and where it came from.
     struct Slot {
         const HistoryRows::Shared* Row;
         const QString* Reason;
+        bool Incoming;
+        bool Listed;
     };
     QHash<QString, qsizetype> index;
     index.reserve(held.size() + incoming.size());
@@ -25,23 +33,31 @@ HistoryRows HistoryMerge::Merge(const HistoryRows& held, const HistoryRows& inco
         const auto it = index.constFind(row->Id);
         if (it == index.constEnd()) {
             index.insert(row->Id, static_cast<qsizetype>(chosen.size()));
-            chosen.push_back({&row, nullptr});
+            chosen.push_back({&row, nullptr, false, false});
         } else {
-            chosen[static_cast<size_t>(*it)] = {&row, nullptr};
+            chosen[static_cast<size_t>(*it)] = {&row, nullptr, false, false};
         }
     }
     for (const HistoryRows::Shared& row : incoming.Shares()) {
         const auto it = index.constFind(row->Id);
         if (it == index.constEnd()) {
             index.insert(row->Id, static_cast<qsizetype>(chosen.size()));
-            chosen.push_back({&row, nullptr});
+            chosen.push_back({&row, nullptr, true, true});
             continue;
         }
         Slot& slot = chosen[static_cast<size_t>(*it)];
+        slot.Listed = true;
+        if (!slot.Incoming) {
+            // An answer that comes late carries an older copy: it never takes the place of a newer one.
+            const int progress = HistoryMerge::Progress(*row, **slot.Row);
+            const bool laterRead = !starts || start >= starts->value(row->Id, 0);
+            if (progress < 0 || (progress == 0 && !laterRead))
+                continue;
+        }
         // The closing event's reason word survives a later server page that lacks it.
         const QString& heldReason = slot.Reason ? *slot.Reason : (*slot.Row)->EventReason;
         const bool keepReason = row->EventReason.isEmpty() && !heldReason.isEmpty();
-        slot = {&row, keepReason ? &heldReason : nullptr};
+        slot = {&row, keepReason ? &heldReason : nullptr, true, true};
     }
     std::vector<TextOrderKey> keys;
     keys.reserve(chosen.size());
@@ -55,6 +71,16 @@ HistoryRows HistoryMerge::Merge(const HistoryRows& held, const HistoryRows& inco
     out.reserve(static_cast<qsizetype>(chosen.size()));
     for (size_t i : order) {
         const Slot& slot = chosen[i];
+        const QString& id = (*slot.Row)->Id;
+        if (starts) {
+            // A whole read no longer lists what the server dropped; a row read after it began is newer than it.
+            if (whole && !slot.Listed && starts->value(id, 0) <= start) {
+                starts->remove(id);
+                continue;
+            }
+            if (slot.Incoming)
+                starts->insert(id, start);
+        }
         if (!slot.Reason) {
             out.append(*slot.Row);
             continue;
@@ -65,6 +91,23 @@ HistoryRows HistoryMerge::Merge(const HistoryRows& held, const HistoryRows& inco
         out.append(std::move(row));
     }
     return out;
+}
+
+}  // namespace
+
+HistoryRows HistoryMerge::Merge(const HistoryRows& held, const HistoryRows& incoming) {
+    return MergeRows(held, nullptr, incoming, 0, false);
+}
+
+HistoryRows HistoryMerge::Merge(const HistoryRows& held, ReadStarts& starts, const HistoryRows& incoming, quint64 start,
+                                bool whole) {
+    return MergeRows(held, &starts, incoming, start, whole);
+}
+
+int HistoryMerge::Progress(const api::HistoryRow& a, const api::HistoryRow& b) {
+    if (const int rank = StatusRank(a) - StatusRank(b); rank != 0)
+        return rank;
+    return a.Closes.size() < b.Closes.size() ? -1 : a.Closes.size() > b.Closes.size() ? 1 : 0;
 }
 
 QString HistoryMerge::Newest(const HistoryRows& rows) {

@@ -5,6 +5,8 @@
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/statement/StatementExport.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/history/HistoryTotals.h"
 
 namespace ondel::trading {
@@ -38,7 +40,10 @@ QString HistoryCsv::Build(const Context& context, const QList<api::HistoryRow>& 
         out += NumberFormat::Csv(HistoryTotals::ClientCommission(row.Commission), 2) + QLatin1Char(',');
         out += NumberFormat::Csv(E::RowPnl(row), 2) + QLatin1Char(',');
         out += Text(row.ClosedAt) + QLatin1Char(',');
-        out += Text(E::RowReason(row)) + Eol;
+        // A position closed in parts is one line here, with no lines of its closes under it: it names why it
+        // ended, not how many closes it took.
+        const bool group = !row.Deal && !row.IsVoided() && HistoryGroups::IsGroup(row);
+        out += Text(group ? HistoryReasons::Text(row, nullptr) : E::RowReason(row)) + Eol;
     }
     out += Text(QStringLiteral("# ") + context.Summary) + Eol;
     return out;

@@ -133,6 +133,8 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::StaffManualPosition, StaffManualEcho},
         {C::StaffPositionModify, {{"position.id", "{1}"}}},
         {C::StaffPositionClose, CloseEcho},
+        // A close of listed positions names each one it reports; a close of an account's positions names none sent.
+        {C::StaffCloseBulk, {{"results[].positionId", "positionIds"}}},
         {C::AccountUpdate, {{"id", "{1}"}, {"tradingRights", "tradingRights", Echo::Word}, {"status", "status", Echo::Word}}},
         {C::HedgeSymbols, {{"results[].symbol", "symbols", Echo::Word}}},
         {C::CloseLegs, {{"symbol", "symbol", Echo::Word}}},

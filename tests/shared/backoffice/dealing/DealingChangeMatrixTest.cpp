@@ -138,6 +138,24 @@ TEST_F(DealingChangeTest, ACloseDroppedBeforeSendingWithAnUnreadableLookUpIsNotT
     }
 }
 
+// A close of shown rows answered with the route's last answer, handed back by a relay (another close's, naming other
+// positions), is not taken for this close's: the positions read again tell it, and nothing closed.
+TEST_F(DealingChangeTest, AShownCloseAnsweredWithAnotherClosesAnswerIsToldFromThePositions) {
+    const QString first = AccountWith(1);
+    backoffice::CloseOnce once(0);
+    const CloseShownPlan::Plan earlier = CloseShownPlan::Of(OpenOn(first));
+    ASSERT_TRUE(Await(DealingCloses::CloseShownAsync(*dealer.Office, once, earlier)).Ok);
+
+    const QString account = AccountWith(1);
+    const QList<ManagePosition> open = OpenOn(account);
+    const CloseShownPlan::Plan plan = CloseShownPlan::Of(open);
+    Fault(ClosePath, "POST", R"(,"previous":true)");
+    const auto run = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+    EXPECT_EQ(run, (DealingCloses::Run{true, CloseShownPlan::Answered(plan, BulkCloseResult{1, 0, 1, {{open.value(0).Id, DealingCloses::StillOpen}}}),
+                                       false}));
+    EXPECT_EQ(OpenOn(account).size(), 1);
+}
+
 class DealingDeskChangeTest : public DealingChangeTest {
 protected:
     void SetUp() override {

@@ -285,6 +285,7 @@ const EchoCase EchoCases[] = {
     {Change::CloseBulk, R"({"scope":"ALL","positionIds":["p-a","p-b"]})",
      R"({"requested":2,"successful":2,"results":[{"positionId":"p-a","closed":true},{"positionId":"p-b","closed":true}]})"},
     {Change::CloseBulkGateway, R"({"scope":"ALL","positionIds":["p-a"]})", R"({"requested":1,"results":[{"positionId":"p-a","closed":true}]})"},
+    {Change::StaffCloseBulk, R"({"positionIds":["p-a"]})", R"({"requested":1,"successful":1,"failed":0,"results":[{"positionId":"p-a","closed":true}]})"},
     {Change::ModifyBulk, R"({"positionIds":["p-a","p-b"],"slPrice":"1.07"})",
      R"({"requested":2,"modified":2,"results":[{"positionId":"p-a","ok":true},{"positionId":"p-b","ok":true}]})"},
     {Change::OrderCancel, "", R"({"ok":true,"order":{"id":"id-7","status":"CANCELLED"}})"},

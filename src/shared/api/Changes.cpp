@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -663,6 +661,21 @@ std::optional<QString> WritePath(const Write& write) {
     return path + write.Query;
 }
 
+std::optional<WriteRoute> WriteRoute::Of(const Write& write) {
+    std::optional<QString> path = WritePath(write);
+    if (!path)
+        return std::nullopt;
+    return WriteRoute(write.Id, QString::fromLatin1(RowOf(write.Id).Method), std::move(*path));
+}
+
+std::optional<WriteRoute> WriteRoute::OfRequest(QStringView method, const QString& path) {
+    const std::optional<Change> change = ChangeOfRequest(method, path);
+    if (!change)
+        return std::nullopt;
+    const QLatin1StringView own(RowOf(*change).Method);
+    return WriteRoute(*change, own == QLatin1StringView("*") ? method.toString().toUpper() : QString(own), path);
+}
+
 std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
     const qsizetype query = path.indexOf(u'?');
     const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
@@ -742,12 +755,23 @@ bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
     return !anyNames || named;
 }
 
-Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) {
-    const ChangeRow& row = RowOf(change);
+Refusal RefusalOf(const ChangeRow& row) {
+    return row.Money && row.Refuses == Refusal::Answered ? Refusal::FourXX : row.Refuses;
+}
+
+Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) { return ReadChange(RowOf(change), r, sent); }
+
+Told ReadChange(const ChangeRow& row, const ApiResult<JsonElement>& r, const SentChange* sent) {
+    const Refusal refuses = RefusalOf(row);
     if (r.Ok()) {
         // A change that moves nothing is done on any readable success; its callers read what they show.
-        if (row.Refuses == Refusal::Answered && row.Carries.isEmpty())
+        if (refuses == Refusal::Answered && row.Carries.isEmpty())
             return Told::Done;
+        // A money row is done only on an answer that can name the change.
+        const bool names = row.MayBeHeld ||
+                           std::any_of(row.Carries.cbegin(), row.Carries.cend(), [](const Carried& c) { return c.Must != N::Optional; });
+        if (row.Money && !names)
+            return Told::Unknown;
         if (!CarriesAll(row, r.Value()))
             return Told::Unknown;
         if (row.MayBeHeld && !HeldOrBooked(row, r))
@@ -760,7 +784,7 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange
     if (r.DeliveryState() != Delivery::Known || r.Status() <= 0)
         return r.NotSent() ? Told::Refused : Told::Unknown;
     const int status = r.Status();
-    if (row.Refuses == Refusal::Answered)
+    if (refuses == Refusal::Answered)
         return Told::Refused;
     if (status == 408)
         return Told::Unknown;
@@ -770,7 +794,7 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange
     if (status >= 400 && status <= 499)
         return Told::Refused;
     // A bad gateway or a gateway time-out comes from what stands before the server, whatever its body says.
-    if (status >= 500 && status != 502 && status != 504 && row.Refuses == Refusal::Named && NamesRefusal(r.ErrorBody(), r.Error()))
+    if (status >= 500 && status != 502 && status != 504 && refuses == Refusal::Named && NamesRefusal(r.ErrorBody(), r.Error()))
         return Told::Refused;
     // Anything else (a 5xx without a refusal, a page, a 3xx or 1xx) may have followed the change.
     return Told::Unknown;
@@ -788,7 +812,7 @@ ApiResult<JsonElement> ReadChangeResult(Change change, const ApiResult<JsonEleme
         return ApiResult<JsonElement>::Unknown(QString::fromUtf8(r.Value().ToJson())).WithHeaders(r.HeadersPtr());
     // A server that failed while handling the change (or a proxy's page in its place) may have carried it out.
     // The back office names the failure it saw; the terminal's one wording tells the trader only what is known.
-    const bool named = r.Status() > 0 && RowOf(change).Refuses == Refusal::FourXX;
+    const bool named = r.Status() > 0 && RefusalOf(RowOf(change)) == Refusal::FourXX;
     const QString text = named ? ServerFailedText.arg(r.Status()) : ApiResult<JsonElement>::OutcomeUnknownText();
     return ApiResult<JsonElement>::Fail(text, r.Status(), r.ErrorBody())
         .WithDelivery(Delivery::OutcomeUnknown)

@@ -278,8 +278,11 @@ std::vector<ChangeRow> MakeTable() {
          "the position reversed", true},
 
         // Accounts.
-        // A created account is told by its number; a new password is the answer itself.
-        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}}},
+        // A created account is told by its number; a new password is the answer itself. An opening balance makes
+        // the opening a money write (its balance held for a second staff member), and the server keys no opening:
+        // every 5xx may have followed it.
+        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}},
+         R::FourXX, L::Item, "one account of this e-mail, name and mode that the accounts list did not hold before the send", true},
         // An account's fields; trading rights of close-only cancel its pending orders, so it is read as a money write:
         // done on the account as it now stands.
         {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}",

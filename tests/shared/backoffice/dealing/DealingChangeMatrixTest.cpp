@@ -729,6 +729,26 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                        const bool did = RestingOn(i.Account) == 0;
                        return std::pair{did, did ? 1 : 0};
                    }});
+    // An account opened with an opening balance, which waits for a second staff member.
+    int openings = 0;
+    all.push_back({C::AccountCreate,
+                   [&openings] {
+                       Item i;
+                       i.Other = QStringLiteral("matrix-opening-%1@x.localhost").arg(++openings);
+                       return i;
+                   },
+                   [this](const Item& i) {
+                       return OfResult(Await(dealer.Office->CreateAccountAsync("Matrix Client", i.Other, "pw-pw-pw-pw", "DEMO", {}, {},
+                                                                             backoffice::TypedAmount{"100.00", "USD"}, {}, {})));
+                   },
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const auto accounts = Await(dealer.Office->FetchManageAccountsAsync());
+                       EXPECT_TRUE(accounts.Ok());
+                       int n = 0;
+                       for (const auto& a : accounts.Value())
+                           n += a.Email == i.Other;
+                       return std::pair{n > 0, n};
+                   }});
     // The dealer turned off: every order waiting for the desk is filled.
     all.push_back({C::DeskToggle,
                    [&] {

@@ -6,6 +6,7 @@
 #include "shared/backoffice/dealing/PositionActions.h"
 
 #include "shared/backoffice/dealing/StaffOrders.h"
+#include "shared/backoffice/hedging/CoverageOrders.h"
 #include "shared/backoffice/partners/IbPayouts.h"
 #include "support/ChangeMatrix.h"
 
@@ -708,9 +709,18 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    [this](const Item&) { return OfResult(Await(dealer.Office->CloseLegsAsync(QStringLiteral("EURUSD")))); },
                    // A second close finds no leg to close.
                    [legsOpen](const Item&, const ChangeFault&, int) { return std::pair{legsOpen() == 0, legsOpen() == 0 ? 1 : 0}; }});
+    // A hedge order pressed as a dealer would: one told the answer was lost is pressed again once.
+    backoffice::CoverageOnce hedges(0);
     all.push_back({C::CoverageOrder, noLegs,
-                   [this](const Item&) {
-                       return OfResult(Await(dealer.Office->PlaceCoverageOrderAsync("EURUSD", "BUY", "0.01", "", "", {}, QStringLiteral("MARKET"), "")));
+                   [&](const Item&) {
+                       const auto press = [&] {
+                           return Await(backoffice::CoverageOrders::PlaceAsync(*dealer.Office, hedges, "EURUSD", "BUY", "0.01", "", "",
+                                                                               QStringLiteral("MARKET"), ""));
+                       };
+                       auto run = press();
+                       if (run.Text == backoffice::CoverageOrders::LostUnread)
+                           run = press();
+                       return run.Placed ? Told::Done : run.Text == backoffice::CoverageOrders::LostUnread ? Told::Unknown : Told::Refused;
                    },
                    opened});
 

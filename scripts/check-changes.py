@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks what the compiler cannot show about the change table.
 
-Every write names its row (api::Write) and cannot compile without one. What is left: every row of
+Every write names its row (api::Write) and cannot compile without one, and the client sends it only to the method
+and path its row builds (api::WriteRoute). What is left: every row of
 src/shared/api/Changes.cpp is named by some write in src/ (a row no call sends is a stale row), and the tests'
 own writes by method and path (RawWrites, ApiClient's *RawAsync) are reached from nowhere in src/ but ApiClient.
 """

@@ -1,6 +1,8 @@
 // Built only by the write-row checks of tests/CMakeLists.txt, once for each ONDEL_WRITE_* below: a write that names
-// its row compiles, and a write given by a method and a path does not, through either client or the transport.
+// its row compiles, and a write given by a method and a path does not, through either client, the transport or a
+// route named beside the row.
 #include "shared/api/ApiClient.h"
+#include "shared/api/Changes.h"
 #include "shared/api/HttpTransport.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
 
@@ -21,6 +23,10 @@ QCoro::Task<api::ApiResult<io::JsonElement>> WriteOnce(api::ApiClient& api, back
     api::HttpRequest request;
     request._method = "DELETE";
     co_return co_await api.SendJsonAsync({api::Change::AlertDelete, request.Url.path()}, std::nullopt);
+#elif defined(ONDEL_WRITE_ROUTE)
+    // Where a write goes named beside its row: only the row makes one.
+    const api::WriteRoute route(api::Change::AlertDelete, QStringLiteral("POST"), QStringLiteral("/api/trade/orders"));
+    co_return co_await api.SendJsonAsync({route.Id(), route.Path()}, std::nullopt);
 #elif defined(ONDEL_WRITE_OFFICE_PATH)
     co_return co_await office.Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/settings"), std::nullopt, {});
 #else

@@ -303,22 +303,24 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::GetRawAsync(QString path, std::st
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(Write write, std::optional<JsonBody::Value> body,
                                                              std::stop_token cancel) {
-    const std::optional<QString> path = WritePath(write);
-    if (!path)
+    std::optional<WriteRoute> route = WriteRoute::Of(write);
+    if (!route)
         co_return InvalidIdentifierResult();
-    co_return co_await SendChangeAsync(write.Id, QString::fromLatin1(RowOf(write.Id).Method), *path, std::move(body), cancel);
+    co_return co_await SendChangeAsync(std::move(*route), std::move(body), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendRawAsync(QString method, QString path, std::optional<JsonBody::Value> body,
                                                             std::stop_token cancel) {
-    const std::optional<Change> change = ChangeOfRequest(method, path);
-    if (!change)
+    std::optional<WriteRoute> route = WriteRoute::OfRequest(method, path);
+    if (!route)
         co_return Report(method, path, NotAChange(method, path));
-    co_return co_await SendChangeAsync(*change, std::move(method), std::move(path), std::move(body), cancel);
+    co_return co_await SendChangeAsync(std::move(*route), std::move(body), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::SendChangeAsync(Change change, QString method, QString path,
-                                                               std::optional<JsonBody::Value> body, std::stop_token cancel) {
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendChangeAsync(WriteRoute route, std::optional<JsonBody::Value> body,
+                                                               std::stop_token cancel) {
+    const QString& method = route.Method();
+    const QString& path = route.Path();
     if (_options.UpdateGate) {
         if (const auto refusal = _options.UpdateGate(method, path))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
@@ -341,29 +343,29 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendChangeAsync(Change change, QS
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(change, out.Result, &sent);
+    co_return ReadChangeResult(route.Id(), out.Result, &sent);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(Write write, QString text, std::optional<QString> mediaType,
                                                              std::stop_token cancel) {
-    const std::optional<QString> path = WritePath(write);
-    if (!path)
+    std::optional<WriteRoute> route = WriteRoute::Of(write);
+    if (!route)
         co_return InvalidIdentifierResult();
-    co_return co_await SendTextChangeAsync(write.Id, QString::fromLatin1(RowOf(write.Id).Method), *path, std::move(text),
-                                           std::move(mediaType), cancel);
+    co_return co_await SendTextChangeAsync(std::move(*route), std::move(text), std::move(mediaType), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextRawAsync(QString method, QString path, QString text,
                                                                 std::optional<QString> mediaType, std::stop_token cancel) {
-    const std::optional<Change> change = ChangeOfRequest(method, path);
-    if (!change)
+    std::optional<WriteRoute> route = WriteRoute::OfRequest(method, path);
+    if (!route)
         co_return Report(method, path, NotAChange(method, path));
-    co_return co_await SendTextChangeAsync(*change, std::move(method), std::move(path), std::move(text), std::move(mediaType),
-                                           cancel);
+    co_return co_await SendTextChangeAsync(std::move(*route), std::move(text), std::move(mediaType), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextChangeAsync(Change change, QString method, QString path, QString text,
-                                                                   std::optional<QString> mediaType, std::stop_token cancel) {
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextChangeAsync(WriteRoute route, QString text, std::optional<QString> mediaType,
+                                                                   std::stop_token cancel) {
+    const QString& method = route.Method();
+    const QString& path = route.Path();
     const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
@@ -374,29 +376,31 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextChangeAsync(Change change
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(change, out.Result, &sent);
+    co_return ReadChangeResult(route.Id(), out.Result, &sent);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(Write write, QList<QPair<QString, QString>> fields,
                                                                   QList<FilePart> files, std::stop_token cancel) {
-    const std::optional<QString> path = WritePath(write);
-    if (!path)
+    std::optional<WriteRoute> route = WriteRoute::Of(write);
+    if (!route)
         co_return InvalidIdentifierResult();
-    co_return co_await PostMultipartChangeAsync(write.Id, *path, std::move(fields), std::move(files), cancel);
+    co_return co_await PostMultipartChangeAsync(std::move(*route), std::move(fields), std::move(files), cancel);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartRawAsync(QString path, QList<QPair<QString, QString>> fields,
                                                                      QList<FilePart> files, std::stop_token cancel) {
-    const std::optional<Change> change = ChangeOfRequest(u"POST", path);
-    if (!change)
-        co_return Report(QStringLiteral("POST"), path, NotAChange(QStringLiteral("POST"), path));
-    co_return co_await PostMultipartChangeAsync(*change, std::move(path), std::move(fields), std::move(files), cancel);
+    // An upload is a form, which only a POST carries.
+    const QString post = QStringLiteral("POST");
+    std::optional<WriteRoute> route = WriteRoute::OfRequest(post, path);
+    if (!route)
+        co_return Report(post, path, NotAChange(post, path));
+    co_return co_await PostMultipartChangeAsync(std::move(*route), std::move(fields), std::move(files), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartChangeAsync(Change change, QString path,
-                                                                        QList<QPair<QString, QString>> fields,
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartChangeAsync(WriteRoute route, QList<QPair<QString, QString>> fields,
                                                                         QList<FilePart> files, std::stop_token cancel) {
-    const QString method = QStringLiteral("POST");
+    const QString& method = route.Method();
+    const QString& path = route.Path();
     HttpRequest request = MakeRequest(method.toLatin1(), path);
     for (const auto& [name, text] : fields)
         request._multipart.append(HttpRequest::Part{name.toUtf8(), QByteArray(), text.toUtf8(), "text/plain; charset=utf-8"});
@@ -408,7 +412,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartChangeAsync(Change c
     const Outcome out = co_await Start(method, path, std::move(request), cancel, true);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return ReadChangeResult(change, out.Result, &sent);
+    co_return ReadChangeResult(route.Id(), out.Result, &sent);
 }
 
 ApiResult<JsonElement> ApiClient::InvalidIdentifierResult() {

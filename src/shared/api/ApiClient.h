@@ -271,7 +271,7 @@ public:
     std::optional<GatewayExec::Target> ExecTarget(const QString& operation, bool plain) const;
     // The request, or the reply that stands in for the gateway's answer when none may be sent.
     std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> BuildGatewayRequest(
-        const GatewayExec::Target& target, const QString& path, const QString& json) const;
+        const GatewayExec::Target& target, const WriteRoute& route, const QString& json) const;
     QCoro::Task<GatewayExec::Reply> GatewaySendAsync(GatewayExec::Target target, Write write, JsonBody::Object body,
                                                      std::stop_token cancel);
     QCoro::Task<ApiResult<io::JsonElement>> PlaceMarketOrderViaGatewayAsync(
@@ -390,12 +390,13 @@ private:
                                                              std::optional<QString> mediaType, std::stop_token cancel);
     QCoro::Task<ApiResult<io::JsonElement>> PostMultipartRawAsync(QString path, QList<QPair<QString, QString>> fields,
                                                                   QList<FilePart> files, std::stop_token cancel);
-    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartChangeAsync(Change change, QString path, QList<QPair<QString, QString>> fields,
+    // A change is sent only to where its row says (WriteRoute): no caller names its method or path.
+    QCoro::Task<ApiResult<io::JsonElement>> PostMultipartChangeAsync(WriteRoute route, QList<QPair<QString, QString>> fields,
                                                                      QList<FilePart> files, std::stop_token cancel);
-    QCoro::Task<ApiResult<io::JsonElement>> SendChangeAsync(Change change, QString method, QString path,
-                                                            std::optional<JsonBody::Value> body, std::stop_token cancel);
-    QCoro::Task<ApiResult<io::JsonElement>> SendTextChangeAsync(Change change, QString method, QString path, QString text,
-                                                                std::optional<QString> mediaType, std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> SendChangeAsync(WriteRoute route, std::optional<JsonBody::Value> body,
+                                                            std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> SendTextChangeAsync(WriteRoute route, QString text, std::optional<QString> mediaType,
+                                                                std::stop_token cancel);
     struct Shared;
     // Whether the client behind `shared` still exists: a routed order's later steps run only while it does.
     static bool Alive(const std::shared_ptr<Shared>& shared);

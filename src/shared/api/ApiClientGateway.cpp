@@ -96,8 +96,8 @@ std::optional<GatewayExec::Target> ApiClient::ExecTarget(const QString& operatio
 }
 
 std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClient::BuildGatewayRequest(
-    const GatewayExec::Target& target, const QString& path, const QString& json) const {
-    const QUrl url(QStringLiteral("https://") + target.Host + path, QUrl::StrictMode);
+    const GatewayExec::Target& target, const WriteRoute& route, const QString& json) const {
+    const QUrl url(QStringLiteral("https://") + target.Host + route.Path(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.scheme() != u"https" || !GatewayExec::SameDomain(target.Host, Host()))
         return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-url"), false)};
     const std::optional<QString> credential = ExportCookie(TradeSessionCookie);
@@ -108,7 +108,7 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
     }
     if (!SafeHeaderValue(target.BrokerId))
         return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-header"), false)};
-    HttpRequest request = MakeRequest("POST", QString());
+    HttpRequest request = MakeRequest(route.Method().toLatin1(), QString());
     request.Url = url;
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Headers.append({QByteArray("Authorization"), "Bearer " + credential->toLatin1()});
@@ -119,13 +119,13 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
 
 QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target target, Write write, JsonBody::Object body,
                                                             std::stop_token cancel) {
-    const std::optional<QString> path = WritePath(write);
-    if (!path)
+    const std::optional<WriteRoute> route = WriteRoute::Of(write);
+    if (!route)
         co_return GatewayExec::Reply::Network(InvalidIdentifier, false);
     const std::optional<QString> json = JsonBody::Serialize(JsonBody::Value(std::move(body)));
     if (!json)
         co_return GatewayExec::Reply::Network(QStringLiteral("invalid request body"), false);
-    auto [request, refusal] = BuildGatewayRequest(target, *path, *json);
+    auto [request, refusal] = BuildGatewayRequest(target, *route, *json);
     if (!request)
         co_return *refusal;
     const HttpResponse answer = co_await _transport->Send(std::move(*request), cancel);
@@ -157,12 +157,13 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(Write rest, Cha
                                                                 bool open, QString kind,
                                                                 GatewayExec::Ms budget, std::stop_token cancel,
                                                                 GatewayExec::StillOpen stillOpen) {
-    const std::optional<QString> path = WritePath(rest);
-    if (!path)
+    const std::optional<WriteRoute> restRoute = WriteRoute::Of(rest);
+    if (!restRoute)
         co_return InvalidIdentifierResult();
-    const QString restPath = *path;
+    const QString restMethod = restRoute->Method();
+    const QString restPath = restRoute->Path();
     if (_options.UpdateGate) {
-        if (const auto refusal = _options.UpdateGate(QStringLiteral("POST"), restPath))
+        if (const auto refusal = _options.UpdateGate(restMethod, restPath))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
     }
     // The window (and this client with it) may close while the order is on its way: neither route is tried
@@ -188,7 +189,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(Write rest, Cha
     if (outcome.Route == u"gateway")
         result = ReadChangeResult(viaGateway, result, &gatewaySent);
     if (outcome.Route == u"gateway" && !result.Ok())
-        Report(QStringLiteral("POST"), restPath, result);
+        Report(restMethod, restPath, result);
     co_return result;
 }
 

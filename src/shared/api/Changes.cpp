@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <QUrl>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -133,6 +131,8 @@ std::vector<std::pair<Change, QList<Echoed>>> EchoTable() {
         {C::StaffManualPosition, StaffManualEcho},
         {C::StaffPositionModify, {{"position.id", "{1}"}}},
         {C::StaffPositionClose, CloseEcho},
+        // A close of listed positions names each one it reports; a close of an account's positions names none sent.
+        {C::StaffCloseBulk, {{"results[].positionId", "positionIds"}}},
         {C::AccountUpdate, {{"id", "{1}"}, {"tradingRights", "tradingRights", Echo::Word}, {"status", "status", Echo::Word}}},
         {C::HedgeSymbols, {{"results[].symbol", "symbols", Echo::Word}}},
         {C::CloseLegs, {{"symbol", "symbol", Echo::Word}}},
@@ -278,8 +278,11 @@ std::vector<ChangeRow> MakeTable() {
          "the position reversed", true},
 
         // Accounts.
-        // A created account is told by its number; a new password is the answer itself.
-        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}}},
+        // A created account is told by its number; a new password is the answer itself. An opening balance makes
+        // the opening a money write (its balance held for a second staff member), and the server keys no opening:
+        // every 5xx may have followed it.
+        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}},
+         R::FourXX, L::Item, "one account of this e-mail, name and mode that the accounts list did not hold before the send", true},
         // An account's fields; trading rights of close-only cancel its pending orders, so it is read as a money write:
         // done on the account as it now stands.
         {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}",
@@ -661,6 +664,21 @@ std::optional<QString> WritePath(const Write& write) {
     return path + write.Query;
 }
 
+std::optional<WriteRoute> WriteRoute::Of(const Write& write) {
+    std::optional<QString> path = WritePath(write);
+    if (!path)
+        return std::nullopt;
+    return WriteRoute(write.Id, QString::fromLatin1(RowOf(write.Id).Method), std::move(*path));
+}
+
+std::optional<WriteRoute> WriteRoute::OfRequest(QStringView method, const QString& path) {
+    const std::optional<Change> change = ChangeOfRequest(method, path);
+    if (!change)
+        return std::nullopt;
+    const QLatin1StringView own(RowOf(*change).Method);
+    return WriteRoute(*change, own == QLatin1StringView("*") ? method.toString().toUpper() : QString(own), path);
+}
+
 std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
     const qsizetype query = path.indexOf(u'?');
     const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
@@ -740,12 +758,23 @@ bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
     return !anyNames || named;
 }
 
-Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) {
-    const ChangeRow& row = RowOf(change);
+Refusal RefusalOf(const ChangeRow& row) {
+    return row.Money && row.Refuses == Refusal::Answered ? Refusal::FourXX : row.Refuses;
+}
+
+Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange* sent) { return ReadChange(RowOf(change), r, sent); }
+
+Told ReadChange(const ChangeRow& row, const ApiResult<JsonElement>& r, const SentChange* sent) {
+    const Refusal refuses = RefusalOf(row);
     if (r.Ok()) {
         // A change that moves nothing is done on any readable success; its callers read what they show.
-        if (row.Refuses == Refusal::Answered && row.Carries.isEmpty())
+        if (refuses == Refusal::Answered && row.Carries.isEmpty())
             return Told::Done;
+        // A money row is done only on an answer that can name the change.
+        const bool names = row.MayBeHeld ||
+                           std::any_of(row.Carries.cbegin(), row.Carries.cend(), [](const Carried& c) { return c.Must != N::Optional; });
+        if (row.Money && !names)
+            return Told::Unknown;
         if (!CarriesAll(row, r.Value()))
             return Told::Unknown;
         if (row.MayBeHeld && !HeldOrBooked(row, r))
@@ -758,7 +787,7 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange
     if (r.DeliveryState() != Delivery::Known || r.Status() <= 0)
         return r.NotSent() ? Told::Refused : Told::Unknown;
     const int status = r.Status();
-    if (row.Refuses == Refusal::Answered)
+    if (refuses == Refusal::Answered)
         return Told::Refused;
     if (status == 408)
         return Told::Unknown;
@@ -768,7 +797,7 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r, const SentChange
     if (status >= 400 && status <= 499)
         return Told::Refused;
     // A bad gateway or a gateway time-out comes from what stands before the server, whatever its body says.
-    if (status >= 500 && status != 502 && status != 504 && row.Refuses == Refusal::Named && NamesRefusal(r.ErrorBody(), r.Error()))
+    if (status >= 500 && status != 502 && status != 504 && refuses == Refusal::Named && NamesRefusal(r.ErrorBody(), r.Error()))
         return Told::Refused;
     // Anything else (a 5xx without a refusal, a page, a 3xx or 1xx) may have followed the change.
     return Told::Unknown;
@@ -786,7 +815,7 @@ ApiResult<JsonElement> ReadChangeResult(Change change, const ApiResult<JsonEleme
         return ApiResult<JsonElement>::Unknown(QString::fromUtf8(r.Value().ToJson())).WithHeaders(r.HeadersPtr());
     // A server that failed while handling the change (or a proxy's page in its place) may have carried it out.
     // The back office names the failure it saw; the terminal's one wording tells the trader only what is known.
-    const bool named = r.Status() > 0 && RowOf(change).Refuses == Refusal::FourXX;
+    const bool named = r.Status() > 0 && RefusalOf(RowOf(change)) == Refusal::FourXX;
     const QString text = named ? ServerFailedText.arg(r.Status()) : ApiResult<JsonElement>::OutcomeUnknownText();
     return ApiResult<JsonElement>::Fail(text, r.Status(), r.ErrorBody())
         .WithDelivery(Delivery::OutcomeUnknown)

@@ -124,6 +124,10 @@ struct ChangeRow {
     Lookup LookedUp = Lookup::None;
     // What the look-up must show to settle the outcome.
     const char* Settles = "";
+    // The change moves money (a balance, a position, an order, a held request): it is read strictly whatever else the
+    // row says. An answered failure is never all refusal (at least FourXX), and a success is done only when it names
+    // the change (a member required or named, or the held or booked form); a row that names nothing of it is never
+    // done.
     bool Money = false;
     // A booking the server may hold for a second staff member: done only when it says which ("pending" a bool, or
     // 202), and then carries the request that holds it ("requestId") when held, or the amount after (the first of
@@ -158,6 +162,25 @@ struct Write {
 // value for each "{}", or when the row is the dev server's.
 std::optional<QString> WritePath(const Write& write);
 
+// Where a write goes: its row, the method and the path. Made only from the row, so that nothing else names a change's
+// method or path: Of builds both from a Write (the row's method, WritePath's path), and OfRequest takes the tests'
+// writes by method and path only where they match a row (the method then the row's, or the request's own for the
+// dev server's controls).
+class WriteRoute {
+public:
+    static std::optional<WriteRoute> Of(const Write& write);
+    static std::optional<WriteRoute> OfRequest(QStringView method, const QString& path);
+    Change Id() const { return _id; }
+    const QString& Method() const { return _method; }
+    const QString& Path() const { return _path; }
+
+private:
+    WriteRoute(Change id, QString method, QString path) : _id(id), _method(std::move(method)), _path(std::move(path)) {}
+    Change _id;
+    QString _method;
+    QString _path;
+};
+
 // The whole table, in the order of the enum.
 std::span<const ChangeRow> ChangeTable();
 const ChangeRow& RowOf(Change change);
@@ -174,6 +197,10 @@ struct SentChange {
 // What an answer tells of its change. Given what the press sent, a success that names another change is unknown.
 enum class Told { Done, Refused, Unknown };
 Told ReadChange(Change change, const ApiResult<io::JsonElement>& result, const SentChange* sent = nullptr);
+// The same by a row itself.
+Told ReadChange(const ChangeRow& row, const ApiResult<io::JsonElement>& result, const SentChange* sent = nullptr);
+// How a row's answered failures are read: its Refuses, never looser than FourXX for a money row.
+Refusal RefusalOf(const ChangeRow& row);
 // The result as the clients hand it on: a success only when done, a failure marked "outcome unknown" when
 // unknown (its status and body kept), and a refusal as answered.
 ApiResult<io::JsonElement> ReadChangeResult(Change change, const ApiResult<io::JsonElement>& result,

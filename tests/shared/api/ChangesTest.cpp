@@ -137,6 +137,49 @@ TEST(ChangeTable, NoMoneyRowIsToldDoneOrRefusedOnAnAnswerThatSaysNothing) {
     }
 }
 
+// The money flag alone makes a row's reading strict: a row that moves nothing is done on any success and refused on
+// any answered failure; the same row marked money is neither, and a money row whose answer cannot name the change
+// (only optional members) is never done.
+TEST(ChangeTable, AMoneyRowIsReadStrictlyWhateverElseItsRowSays) {
+    const ChangeRow lax{Change::WatchlistAdd, "Lax", "POST", "/api/x"};
+    ChangeRow money = lax;
+    money.Money = true;
+    ChangeRow optional = money;
+    optional.Carries = {{"balance", Carried::Kind::Number}};
+    ChangeRow named = money;
+    named.Carries = {{"id", Carried::Kind::Text, Carried::Need::Required}};
+    struct Case {
+        const char* Name;
+        const ChangeRow& Row;
+        int Status;
+        const char* Body;
+        Told Expected;
+    };
+    const Case cases[] = {
+        {"lax", lax, 200, "{}", Told::Done},
+        {"lax", lax, 500, "{}", Told::Refused},
+        {"lax", lax, 503, "<html>503</html>", Told::Refused},
+        {"money", money, 200, "{}", Told::Unknown},
+        {"money", money, 200, R"({"id":"x"})", Told::Unknown},
+        {"money", money, 500, "{}", Told::Unknown},
+        {"money", money, 503, "<html>503</html>", Told::Unknown},
+        {"money", money, 409, "{}", Told::Unknown},
+        {"money", money, 400, R"({"error":"INVALID_REQUEST"})", Told::Refused},
+        {"optional", optional, 200, R"({"balance":"1.00"})", Told::Unknown},
+        {"named", named, 200, R"({"id":"x"})", Told::Done},
+        {"named", named, 200, "{}", Told::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << " " << c.Status << " " << c.Body);
+        EXPECT_EQ(ReadChange(c.Row, Answered(c.Status, c.Body)), c.Expected);
+    }
+    EXPECT_EQ(RefusalOf(lax), Refusal::Answered);
+    EXPECT_EQ(RefusalOf(money), Refusal::FourXX);
+    ChangeRow namedRefusal = money;
+    namedRefusal.Refuses = Refusal::Named;
+    EXPECT_EQ(RefusalOf(namedRefusal), Refusal::Named);
+}
+
 // Done answers as the server writes them, and the near misses that are not.
 TEST(ChangeTable, DoneOnlyWhenTheAnswerCarriesWhatItsRowSays) {
     struct Case {
@@ -285,6 +328,7 @@ const EchoCase EchoCases[] = {
     {Change::CloseBulk, R"({"scope":"ALL","positionIds":["p-a","p-b"]})",
      R"({"requested":2,"successful":2,"results":[{"positionId":"p-a","closed":true},{"positionId":"p-b","closed":true}]})"},
     {Change::CloseBulkGateway, R"({"scope":"ALL","positionIds":["p-a"]})", R"({"requested":1,"results":[{"positionId":"p-a","closed":true}]})"},
+    {Change::StaffCloseBulk, R"({"positionIds":["p-a"]})", R"({"requested":1,"successful":1,"failed":0,"results":[{"positionId":"p-a","closed":true}]})"},
     {Change::ModifyBulk, R"({"positionIds":["p-a","p-b"],"slPrice":"1.07"})",
      R"({"requested":2,"modified":2,"results":[{"positionId":"p-a","ok":true},{"positionId":"p-b","ok":true}]})"},
     {Change::OrderCancel, "", R"({"ok":true,"order":{"id":"id-7","status":"CANCELLED"}})"},

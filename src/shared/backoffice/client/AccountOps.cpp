@@ -16,6 +16,25 @@ namespace {
 
 const QString AccountsPath = QStringLiteral("/api/manage/accounts");
 
+// An account as the accounts list shows it, for telling a lost opening by what it sent.
+struct ListedAccount {
+    QString Id, Number, Email, Name, Mode;
+};
+
+// The accounts the server lists now; none when the list cannot be read whole (cut at the row limit, or not a list
+// of rows with ids): such a list never shows an account missing.
+QCoro::Task<std::optional<QList<ListedAccount>>> ListedAccountsAsync(BackOfficeClient& client, std::stop_token cancel) {
+    const api::ApiResult<io::JsonElement> r = co_await client.Get(AccountsPath, cancel);
+    const auto rows = api::ReadLookupRows(r, u"rows");
+    if (!rows || r.Truncated())
+        co_return std::nullopt;
+    QList<ListedAccount> out;
+    for (const io::JsonElement& row : *rows)
+        out.append({row.Get(u"id").String(), row.Get(u"accountNumber").String(), row.Get(u"email").String().trimmed(),
+                    row.Get(u"fullName").String().trimmed(), row.Get(u"accountMode").String()});
+    co_return out;
+}
+
 }  // namespace
 
 // ---- reads ----
@@ -151,10 +170,43 @@ BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountCoreAsync(
     }
     JsonBody::Object body = OpsAnswers::CreateAccountBody(fullName, email, password, accountMode, groupId, leverage, initial, country,
                                                           phone);
+    // The list before the send, so that a lost answer is told by an account it did not hold (a client may have a demo
+    // and a live account of one e-mail and name).
+    const std::optional<QList<ListedAccount>> before = co_await ListedAccountsAsync(*this, cancel);
     const Result<Json> r = co_await Send({C::AccountCreate}, std::move(body), cancel);
-    if (!r.Ok())
+    if (r.Ok())
+        co_return Result<AccountCreated>::Success(OpsAnswers::Created(r.Value()), r.Status());
+    if (!r.OutcomeUnknown())
         co_return Carried<AccountCreated>(r, withBody);
-    co_return Result<AccountCreated>::Success(OpsAnswers::Created(r.Value()), r.Status());
+    const QString errorBody = withBody ? r.ErrorBody() : QString();
+    const Result<AccountCreated> unknown =
+        Result<AccountCreated>::Fail(AccountOpenUnknown, r.Status(), errorBody).WithDelivery(api::Delivery::OutcomeUnknown);
+    const std::optional<QList<ListedAccount>> after = co_await ListedAccountsAsync(*this, cancel);
+    if (!after)
+        co_return unknown;
+    QList<ListedAccount> same, fresh;
+    for (const ListedAccount& a : *after) {
+        if (a.Email.compare(email.trimmed(), Qt::CaseInsensitive) != 0 || a.Name != fullName.trimmed() ||
+            a.Mode.compare(accountMode, Qt::CaseInsensitive) != 0)
+            continue;
+        same.append(a);
+        if (before && std::none_of(before->cbegin(), before->cend(), [&a](const ListedAccount& b) { return b.Id == a.Id; }))
+            fresh.append(a);
+    }
+    if (same.isEmpty() || (before && fresh.isEmpty()))
+        co_return Result<AccountCreated>::Fail(AccountNotOpened, r.Status(), errorBody);
+    if (fresh.size() != 1)
+        co_return unknown;
+    AccountCreated created{fresh[0].Id, fresh[0].Number, QString()};
+    // The opening balance it holds for a second staff member, where the held requests can be read.
+    if (!initial.isEmpty()) {
+        const Result<QList<BalanceAdjustmentRequest>> held = co_await FetchBalanceAdjustmentRequestsAsync(false, cancel);
+        if (held.Ok())
+            for (const BalanceAdjustmentRequest& q : held.Value())
+                if (q.Kind == u"INITIAL_BALANCE" && (q.AccountId == created.Id || q.AccountNumber == created.AccountNumber))
+                    created.InitialBalancePendingRequestId = q.Id;
+    }
+    co_return Result<AccountCreated>::Success(created, 201);
 }
 
 BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountAsync(QString fullName, QString email, QString password,

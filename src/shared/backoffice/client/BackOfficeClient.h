@@ -255,6 +255,15 @@ public:
     Task<AccountCreated> CreateAccountAsync(QString fullName, QString email, QString password, QString accountMode, QString groupId,
                                             std::optional<int> leverage, std::optional<TypedAmount> initialBalance, QString country,
                                             QString phone, std::stop_token cancel = {});
+    // An opening whose answer was lost or was a server failure is told by the accounts list read before the send and
+    // after it: one new account of this e-mail, name and mode is the opening (its held opening balance looked up);
+    // none is not opened (AccountNotOpened, a refusal); anything else, or a list that cannot be read, stays "outcome
+    // unknown" (AccountOpenUnknown).
+    static inline const QString AccountNotOpened =
+        QStringLiteral("The account was not opened: the server failed, and the accounts list does not show it.");
+    static inline const QString AccountOpenUnknown = QStringLiteral(
+        "The account may have been opened: the server failed or its answer was lost, and the accounts list does not tell. "
+        "Look the client up before opening it again.");
     // The same, keeping the server's error body on failure.
     Task<AccountCreated> CreateAccountWithLeverageAsync(QString fullName, QString email, QString password, QString accountMode,
                                                         QString groupId, std::optional<int> leverage,

@@ -15,10 +15,12 @@ namespace {
 
 using SwitchJson = io::JsonElement;
 
-// The state a re-read shows, and the words of a success.
+// The state a re-read shows, and the words of a success. Not Read: the state could not be read, which shows nothing
+// either way.
 struct SwitchShown {
     std::optional<bool> Now;
     QString Words;
+    bool Read = false;
 };
 // Reads the state back; handed the write's answer (empty when the write failed).
 using SwitchReread = std::function<QCoro::Task<SwitchShown>(const SwitchJson& answer)>;
@@ -27,16 +29,20 @@ using SwitchReread = std::function<QCoro::Task<SwitchShown>(const SwitchJson& an
 // always the server's.
 QCoro::Task<PlatformSwitch::Run> SwitchRunAsync(QCoro::Task<api::ApiResult<SwitchJson>> write, SwitchReread reread, bool want) {
     const api::ApiResult<SwitchJson> sent = co_await std::move(write);
-    const SwitchShown shown = co_await reread(sent.Ok() ? sent.Value() : SwitchJson());
+    const SwitchJson answer = sent.Ok() ? sent.Value() : SwitchJson();
+    SwitchShown shown = co_await reread(answer);
+    // A read that failed settles nothing: it is read again once before the outcome is left unknown.
+    if (!shown.Read)
+        shown = co_await reread(answer);
     PlatformSwitch::Run run;
     run.Now = shown.Now;
     if (!sent.Ok() && !sent.OutcomeUnknown()) {
         run.Text = EmergencyText::Failed(ServerRefusal::From(sent).Message);
         co_return run;
     }
-    // An answer that says nothing is told by the re-read alone; one that cannot be read leaves it unknown.
-    if (!sent.Ok() && !run.Now) {
-        run.Text = PlatformSwitch::Unknown;
+    // The outcome is told by the re-read; one that cannot be read leaves it unknown, whatever the answer said.
+    if (!shown.Read) {
+        run.Text = sent.Ok() ? PlatformSwitch::Unread : PlatformSwitch::Unknown;
         co_return run;
     }
     if (run.Now != want) {
@@ -55,29 +61,31 @@ SwitchReread SwitchRiskReread(BackOfficeClient& client, bool halt) {
         if (!risk.Ok())
             co_return SwitchShown{};
         const bool now = halt ? risk.Value().TradingHalted : risk.Value().CloseOnly;
-        co_return SwitchShown{now, halt ? EmergencyText::HaltStatus(now) : EmergencyText::CloseOnlyStatus(now)};
+        co_return SwitchShown{now, halt ? EmergencyText::HaltStatus(now) : EmergencyText::CloseOnlyStatus(now), true};
     };
 }
 
 SwitchReread SwitchGroupReread(BackOfficeClient& client, const QString& groupId, bool halt) {
     return [&client, groupId, halt](const SwitchJson&) -> QCoro::Task<SwitchShown> {
         const auto groups = co_await client.FetchGroupsAsync();
-        if (groups.Ok())
-            for (const ManageGroup& g : groups.Value())
-                if (g.Id == groupId)
-                    co_return SwitchShown{halt ? g.TradingHalted : g.CloseOnly, GroupText::Status(g)};
-        co_return SwitchShown{};
+        if (!groups.Ok())
+            co_return SwitchShown{};
+        for (const ManageGroup& g : groups.Value())
+            if (g.Id == groupId)
+                co_return SwitchShown{halt ? g.TradingHalted : g.CloseOnly, GroupText::Status(g), true};
+        co_return SwitchShown{std::nullopt, QString(), true};
     };
 }
 
 SwitchReread SwitchSymbolReread(BackOfficeClient& client, const QString& symbolId) {
     return [&client, symbolId](const SwitchJson&) -> QCoro::Task<SwitchShown> {
         const auto symbols = co_await client.FetchBrokerSymbolsAsync();
-        if (symbols.Ok())
-            for (const BrokerSymbol& s : symbols.Value())
-                if (s.BrokerSymbolId == symbolId || s.SymbolId == symbolId)
-                    co_return SwitchShown{s.Enabled, EmergencyText::SymbolStatus(s)};
-        co_return SwitchShown{};
+        if (!symbols.Ok())
+            co_return SwitchShown{};
+        for (const BrokerSymbol& s : symbols.Value())
+            if (s.BrokerSymbolId == symbolId || s.SymbolId == symbolId)
+                co_return SwitchShown{s.Enabled, EmergencyText::SymbolStatus(s), true};
+        co_return SwitchShown{std::nullopt, QString(), true};
     };
 }
 
@@ -108,12 +116,12 @@ SwitchReread SwitchSignOutReread(BackOfficeClient& client, std::optional<QSet<QS
             bool listed = false;
             for (const IncidentRow& row : log.Value())
                 listed = listed || row.Id == incident;
-            co_return SwitchShown{listed, Step2Text::SignOutAllResult(answer)};
+            co_return SwitchShown{listed, Step2Text::SignOutAllResult(answer), true};
         }
         for (const IncidentRow& row : log.Value())
             if (!before->contains(row.Id) && row.Kind == PlatformSwitch::SignOutKind && row.StartedBy.compare(me, Qt::CaseInsensitive) == 0)
-                co_return SwitchShown{true, PlatformSwitch::SignedOutUncounted};
-        co_return SwitchShown{false, QString()};
+                co_return SwitchShown{true, PlatformSwitch::SignedOutUncounted, true};
+        co_return SwitchShown{false, QString(), true};
     };
 }
 

@@ -12,8 +12,9 @@ namespace ondel::backoffice {
 // The emergency screen's actions: the platform-wide halt and close-only switches, a group's halt and close-only,
 // a symbol's enabling and the sign-out of every client. All run the same way: an action counts as done only when
 // the server took it, or its answer said nothing, and a re-read shows the new state; a refusal or a re-read that
-// shows the old state reads "FAILED · " with the reason, an answer that said nothing with no re-read is Unknown;
-// the state shown stays what the server last said.
+// shows the old state reads "FAILED · " with the reason. A re-read that fails is made once more; when that fails too
+// the outcome is not known (Unknown, or Unread after an answer that took it), never failed. The state shown stays
+// what the server last said.
 class PlatformSwitch {
 public:
     struct Run {
@@ -23,14 +24,17 @@ public:
         bool operator==(const Run&) const = default;
     };
     static inline const QString NotShown = QStringLiteral("the server did not show the change");
-    // The answer said nothing and the state could not be read again: the switch may or may not have moved.
     // The incident a sign-out of every client leaves in the log.
     static inline const QString SignOutKind = QStringLiteral("SIGN_OUT_CLIENTS");
     // A sign-out whose answer was lost, shown by the incident log: done, but the answer's counts were lost with it.
     static inline const QString SignedOutUncounted =
         QStringLiteral("all clients signed out (the answer was lost, so how many is not known)");
+    // The answer said nothing and the state could not be read again: the switch may or may not have moved.
     static inline const QString Unknown =
         QStringLiteral("Sent, but the answer was lost and the state could not be read again. Refresh it before switching again.");
+    // The server took it, but the state could not be read again to show that it changed.
+    static inline const QString Unread =
+        QStringLiteral("Sent and taken, but the state could not be read again to show it. Refresh it before switching again.");
 
     static QCoro::Task<Run> HaltAsync(BackOfficeClient& client, bool halt);
     static QCoro::Task<Run> CloseOnlyAsync(BackOfficeClient& client, bool on);

@@ -152,8 +152,12 @@ TEST_F(AccountOpsSafetyTest, AccountMoneyIsHeldToTheAccountsCurrencyAndBookedAsT
     EXPECT_TRUE(broker->Requests().isEmpty());
     const auto made = Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.05", "USD"}, {}, {}));
     ASSERT_TRUE(made.Ok()) << made.Error().toStdString();
-    ASSERT_EQ(broker->Requests().size(), 1);
-    EXPECT_TRUE(broker->Requests()[0].Body.contains(QStringLiteral(R"("initialBalance":"250.05")")));
+    // The accounts list is read before the send; the opening is the one write.
+    const auto log = broker->Requests();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].Method, QStringLiteral("GET"));
+    EXPECT_EQ(log[1].Method, QStringLiteral("POST"));
+    EXPECT_TRUE(log[1].Body.contains(QStringLiteral(R"("initialBalance":"250.05")")));
     bool seen = false;
     const auto waiting = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(true));
     for (const auto& request : waiting.Value())
@@ -162,6 +166,88 @@ TEST_F(AccountOpsSafetyTest, AccountMoneyIsHeldToTheAccountsCurrencyAndBookedAsT
             EXPECT_EQ(core::ExactDecimal::FromDouble(request.Amount), core::ExactDecimal::Parse(u"250.05"));
         }
     EXPECT_TRUE(seen);
+}
+
+// An opening answered with a server failure or lost is told from the accounts list read before the send and after it:
+// the one new account of this e-mail, name and mode is the opening, with its opening balance held; none is not opened;
+// a list that cannot be read, or one that cannot tell the opening from the client's earlier account, leaves it unknown.
+TEST_F(AccountOpsSafetyTest, AnOpeningWhoseAnswerIsLostIsToldFromTheAccountsList) {
+    enum class Told { Opened, NotOpened, Unknown };
+    const struct {
+        const char* Name;
+        bool Earlier;       // the client already has a demo account of this e-mail and name
+        int ListFaults;     // reads of the accounts list that fail, the one before the send first
+        const char* Fault;  // on the opening
+        Told Expected;
+    } cases[] = {
+        {"500 after opening", false, 0, R"("status":500,"act":"after")", Told::Opened},
+        {"500 with its code after opening", false, 0, R"("status":500,"body":{"error":"INTERNAL_ERROR"},"act":"after")", Told::Opened},
+        {"proxy page after opening", false, 0, R"("status":503,"body":"<html>503</html>","act":"after")", Told::Opened},
+        {"answer lost after opening", false, 0, R"("drop":"after")", Told::Opened},
+        {"500 before opening", false, 0, R"("status":500)", Told::NotOpened},
+        {"lost before opening", false, 0, R"("drop":"before")", Told::NotOpened},
+        {"500 after opening, the client's earlier account listed", true, 0, R"("status":500,"act":"after")", Told::Opened},
+        {"500 before opening, the client's earlier account listed", true, 0, R"("status":500)", Told::NotOpened},
+        {"500 after opening, the list before unread", true, 1, R"("status":500,"act":"after")", Told::Unknown},
+        {"500 after opening, the list unread", false, 2, R"("status":500,"act":"after")", Told::Unknown},
+    };
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const QString email = QStringLiteral("opening-%1@x.localhost").arg(++n);
+        const auto open = [&] {
+            return Await(c.Office->CreateAccountAsync("Opening Client", email, "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.00", "USD"},
+                                                     {}, {}));
+        };
+        const auto accountsOf = [&] {
+            QStringList numbers;
+            const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+            EXPECT_TRUE(accounts.Ok());
+            for (const auto& a : accounts.Value())
+                if (a.Email == email)
+                    numbers << a.AccountNumber;
+            return numbers;
+        };
+        if (k.Earlier)
+            ASSERT_TRUE(open().Ok());
+        const QStringList before = accountsOf();
+        if (k.ListFaults > 0)
+            ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/accounts","method":"GET","status":503,"count":%1})")
+                                                        .arg(k.ListFaults)),
+                      200);
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/accounts","method":"POST",%1})").arg(QLatin1String(k.Fault))),
+                  200);
+        const auto r = open();
+        const QStringList after = accountsOf();
+        switch (k.Expected) {
+        case Told::Opened: {
+            ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+            ASSERT_EQ(after.size(), before.size() + 1);
+            EXPECT_FALSE(before.contains(r.Value().AccountNumber));
+            EXPECT_TRUE(after.contains(r.Value().AccountNumber));
+            bool held = false;
+            const auto waiting = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false));
+            for (const auto& q : waiting.Value())
+                held = held || (q.Id == r.Value().InitialBalancePendingRequestId && q.AccountNumber == r.Value().AccountNumber &&
+                                q.Kind == u"INITIAL_BALANCE");
+            EXPECT_TRUE(held);
+            break;
+        }
+        case Told::NotOpened:
+            EXPECT_FALSE(r.Ok());
+            EXPECT_FALSE(r.OutcomeUnknown());
+            EXPECT_EQ(r.Error(), BackOfficeClient::AccountNotOpened);
+            EXPECT_EQ(after, before);
+            break;
+        case Told::Unknown:
+            EXPECT_TRUE(r.OutcomeUnknown());
+            EXPECT_EQ(r.Error(), BackOfficeClient::AccountOpenUnknown);
+            EXPECT_EQ(after.size(), before.size() + 1);
+            break;
+        }
+        broker->Control("/dev/reset", "{}");
+    }
 }
 
 TEST_F(AccountOpsSafetyTest, LocalRefusalsSendNothing) {

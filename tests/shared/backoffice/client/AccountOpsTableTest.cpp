@@ -132,7 +132,9 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
              EXPECT_EQ(r.Value().size(), 8);
          }},
 
-        // Account administration, balance and credit.
+        // Account administration, balance and credit. An opening reads the accounts list before it is sent (its row
+        // below makes both requests), so that a lost answer can be told from the list.
+        {"GET", "/api/manage/accounts", "", [] {}},
         {"POST", "/api/manage/accounts",
          R"({"fullName":"New Client","email":"new.client@x.localhost","password":"[redacted]","accountMode":"DEMO","leverage":100,"initialBalance":"250.00","country":"DE"})",
          [&] {
@@ -146,12 +148,14 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
              EXPECT_FALSE(r.Value().InitialBalancePendingRequestId.isEmpty());
              v["new"] = r.Value().Id;
          }},
+        {"GET", "/api/manage/accounts", "", [] {}},
         {"POST", "/api/manage/accounts", R"({"fullName":"X","email":"no-at-sign","password":"[redacted]","accountMode":"LIVE"})", [&] {
              const auto r = Await(o.CreateAccountWithLeverageAsync(QStringLiteral("X"), QStringLiteral("no-at-sign"), QStringLiteral("pw-pw-pw-pw"),
                                                                    QStringLiteral("LIVE"), {}, std::nullopt, std::nullopt, {}, {}));
              EXPECT_EQ(r.Status(), 400);
              EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("fieldErrors")));   // this form keeps the body
          }},
+        {"GET", "/api/manage/accounts", "", [] {}},
         {"POST", "/api/manage/accounts", R"({"fullName":"X","email":"no-at-sign","password":"[redacted]","accountMode":"LIVE"})", [&] {
              const auto r = Await(o.CreateAccountAsync(QStringLiteral("X"), QStringLiteral("no-at-sign"), QStringLiteral("pw-pw-pw-pw"),
                                                        QStringLiteral("LIVE"), {}, std::nullopt, std::nullopt, {}, {}));

@@ -510,9 +510,9 @@ TEST_F(DealingFlowTest, AGroupOrSymbolActionIsDoneOnlyWhenTheReReadShowsIt) {
             EXPECT_EQ(lost, (PlatformSwitch::Run{true, c.ToText, to})) << fault << ": " << lost.Text.toStdString();
             ASSERT_TRUE(Await(c.To(*admin.Office, !to)).Done);
         }
-        // Lost, and the state cannot be read again: not known, never told failed.
+        // Lost, and the state cannot be read again (twice): not known, never told failed.
         ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","drop":"after"})").arg(c.Path)), 200);
-        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"GET","status":503})").arg(c.ReadPath)), 200);
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"GET","status":503,"count":2})").arg(c.ReadPath)), 200);
         const PlatformSwitch::Run unread = Await(c.To(*admin.Office, to));
         EXPECT_EQ(unread, (PlatformSwitch::Run{false, PlatformSwitch::Unknown, std::nullopt}));
 
@@ -531,6 +531,59 @@ TEST_F(DealingFlowTest, AGroupOrSymbolActionIsDoneOnlyWhenTheReReadShowsIt) {
     EXPECT_FALSE(missing.Done);
     EXPECT_TRUE(missing.Text.startsWith(u"FAILED \u00B7 ")) << missing.Text.toStdString();
     EXPECT_EQ(missing.Now, std::nullopt);
+}
+
+// A switch the server took whose re-read fails is read again: one failed read settles nothing, and when the state
+// still cannot be read the outcome is not known, never "FAILED".
+TEST_F(DealingFlowTest, ASwitchTheServerTookIsReadAgainWhenItsReReadFailsAndNeverToldFailed) {
+    using Turn = std::function<QCoro::Task<PlatformSwitch::Run>(BackOfficeClient&, bool)>;
+    using Read = std::function<bool(BackOfficeClient&)>;
+    struct Case {
+        const char* Name;
+        Turn To;
+        Read Shown;       // the state as a fresh read shows it
+        bool From;
+        const char* ReadPath;
+        QString ToText;
+    };
+    const Case cases[] = {
+        {"halt", &PlatformSwitch::HaltAsync, [](BackOfficeClient& o) { return Await(o.FetchRiskSettingsAsync()).Value().TradingHalted; },
+         false, "/api/manage/risk", u"TRADING HALTED \u00B7 NO NEW TRADES"_qs},
+        {"close-only", &PlatformSwitch::CloseOnlyAsync, [](BackOfficeClient& o) { return Await(o.FetchRiskSettingsAsync()).Value().CloseOnly; },
+         false, "/api/manage/risk", "CLOSE-ONLY"},
+        {"group halt", [](BackOfficeClient& o, bool on) { return PlatformSwitch::GroupHaltAsync(o, "grp-pro", on, "feed gap"); },
+         [](BackOfficeClient& o) {
+             const auto groups = Await(o.FetchGroupsAsync());
+             for (const backoffice::ManageGroup& g : groups.Value())
+                 if (g.Id == u"grp-pro")
+                     return g.TradingHalted;
+             return false;
+         },
+         false, "/api/manage/groups", "TRADING HALTED"},
+        {"symbol", [](BackOfficeClient& o, bool on) { return PlatformSwitch::SymbolAsync(o, "bs-eurusd", on); },
+         [](BackOfficeClient& o) {
+             const auto symbols = Await(o.FetchBrokerSymbolsAsync());
+             for (const backoffice::BrokerSymbol& s : symbols.Value())
+                 if (s.BrokerSymbolId == u"bs-eurusd")
+                     return s.Enabled;
+             return false;
+         },
+         true, "/api/manage/symbols", "DISABLED"},
+    };
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool to = !c.From;
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"GET","status":503})").arg(c.ReadPath)), 200);
+        EXPECT_EQ(Await(c.To(*admin.Office, to)), (PlatformSwitch::Run{true, c.ToText, to}));
+        ASSERT_TRUE(Await(c.To(*admin.Office, c.From)).Done);
+
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"GET","status":503,"count":2})").arg(c.ReadPath)), 200);
+        EXPECT_EQ(Await(c.To(*admin.Office, to)), (PlatformSwitch::Run{false, PlatformSwitch::Unread, std::nullopt}));
+        EXPECT_EQ(c.Shown(*admin.Office), to);
+        ASSERT_TRUE(Await(c.To(*admin.Office, c.From)).Done);
+        EXPECT_EQ(c.Shown(*admin.Office), c.From);
+    }
 }
 
 TEST_F(DealingFlowTest, SigningEveryClientOutIsDoneOnlyWhenTheLogShowsItAndARefusalSignsNobodyOut) {
@@ -552,12 +605,20 @@ TEST_F(DealingFlowTest, SigningEveryClientOutIsDoneOnlyWhenTheLogShowsItAndARefu
     EXPECT_TRUE(Await(trader.Api->FetchAccountAsync()).Ok());
     EXPECT_EQ(Await(admin.Office->FetchIncidentsAsync()).Value().size(), logged);
 
-    // A success the log does not show is not done (the log is read before the send and after it).
+    // The log is read before the send and after it. A read after it that fails is made again: once is not enough to
+    // leave the outcome unknown.
     ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/emergency/incidents","status":503,"count":2})"), 200);
+    const PlatformSwitch::Run readAgain = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach")));
+    EXPECT_TRUE(readAgain.Done);
+    EXPECT_EQ(readAgain.Now, true);
+    EXPECT_EQ(readAgain.Text, u"all clients signed out: 1 account \u00B7 2 sessions ended; 0 portal clients \u00B7 0 sessions ended"_qs);
+    EXPECT_EQ(Await(trader.Api->FetchAccountAsync()).Status(), 401);
+    // A success whose log cannot be read again is not known, never told failed.
+    auto second = broker->Trader();
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/emergency/incidents","status":503,"count":3})"), 200);
     const PlatformSwitch::Run unread = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach")));
-    EXPECT_FALSE(unread.Done);
-    EXPECT_EQ(unread.Text, u"FAILED \u00B7 the server did not show the change"_qs);
-    EXPECT_EQ(unread.Now, std::nullopt);
+    EXPECT_EQ(unread, (PlatformSwitch::Run{false, PlatformSwitch::Unread, std::nullopt}));
+    EXPECT_EQ(Await(second.Api->FetchAccountAsync()).Status(), 401);
 
     auto third = broker->Trader();
     auto fourth = broker->Trader();

@@ -6,6 +6,7 @@
 #include "shared/backoffice/dealing/PositionActions.h"
 
 #include "shared/backoffice/dealing/StaffOrders.h"
+#include "shared/backoffice/hedging/CoverageOrders.h"
 #include "shared/backoffice/partners/IbPayouts.h"
 #include "support/ChangeMatrix.h"
 
@@ -136,6 +137,24 @@ TEST_F(DealingChangeTest, ACloseDroppedBeforeSendingWithAnUnreadableLookUpIsNotT
         EXPECT_EQ(OpenOn(account).size(), 1);
         broker->Control("/dev/reset", "{}");
     }
+}
+
+// A close of shown rows answered with the route's last answer, handed back by a relay (another close's, naming other
+// positions), is not taken for this close's: the positions read again tell it, and nothing closed.
+TEST_F(DealingChangeTest, AShownCloseAnsweredWithAnotherClosesAnswerIsToldFromThePositions) {
+    const QString first = AccountWith(1);
+    backoffice::CloseOnce once(0);
+    const CloseShownPlan::Plan earlier = CloseShownPlan::Of(OpenOn(first));
+    ASSERT_TRUE(Await(DealingCloses::CloseShownAsync(*dealer.Office, once, earlier)).Ok);
+
+    const QString account = AccountWith(1);
+    const QList<ManagePosition> open = OpenOn(account);
+    const CloseShownPlan::Plan plan = CloseShownPlan::Of(open);
+    Fault(ClosePath, "POST", R"(,"previous":true)");
+    const auto run = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+    EXPECT_EQ(run, (DealingCloses::Run{true, CloseShownPlan::Answered(plan, BulkCloseResult{1, 0, 1, {{open.value(0).Id, DealingCloses::StillOpen}}}),
+                                       false}));
+    EXPECT_EQ(OpenOn(account).size(), 1);
 }
 
 class DealingDeskChangeTest : public DealingChangeTest {
@@ -690,9 +709,18 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    [this](const Item&) { return OfResult(Await(dealer.Office->CloseLegsAsync(QStringLiteral("EURUSD")))); },
                    // A second close finds no leg to close.
                    [legsOpen](const Item&, const ChangeFault&, int) { return std::pair{legsOpen() == 0, legsOpen() == 0 ? 1 : 0}; }});
+    // A hedge order pressed as a dealer would: one told the answer was lost is pressed again once.
+    backoffice::CoverageOnce hedges(0);
     all.push_back({C::CoverageOrder, noLegs,
-                   [this](const Item&) {
-                       return OfResult(Await(dealer.Office->PlaceCoverageOrderAsync("EURUSD", "BUY", "0.01", "", "", {}, QStringLiteral("MARKET"), "")));
+                   [&](const Item&) {
+                       const auto press = [&] {
+                           return Await(backoffice::CoverageOrders::PlaceAsync(*dealer.Office, hedges, "EURUSD", "BUY", "0.01", "", "",
+                                                                               QStringLiteral("MARKET"), ""));
+                       };
+                       auto run = press();
+                       if (run.Text == backoffice::CoverageOrders::LostUnread)
+                           run = press();
+                       return run.Placed ? Told::Done : run.Text == backoffice::CoverageOrders::LostUnread ? Told::Unknown : Told::Refused;
                    },
                    opened});
 
@@ -710,6 +738,26 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
                    [this](const Item& i, const ChangeFault&, int) {
                        const bool did = RestingOn(i.Account) == 0;
                        return std::pair{did, did ? 1 : 0};
+                   }});
+    // An account opened with an opening balance, which waits for a second staff member.
+    int openings = 0;
+    all.push_back({C::AccountCreate,
+                   [&openings] {
+                       Item i;
+                       i.Other = QStringLiteral("matrix-opening-%1@x.localhost").arg(++openings);
+                       return i;
+                   },
+                   [this](const Item& i) {
+                       return OfResult(Await(dealer.Office->CreateAccountAsync("Matrix Client", i.Other, "pw-pw-pw-pw", "DEMO", {}, {},
+                                                                             backoffice::TypedAmount{"100.00", "USD"}, {}, {})));
+                   },
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const auto accounts = Await(dealer.Office->FetchManageAccountsAsync());
+                       EXPECT_TRUE(accounts.Ok());
+                       int n = 0;
+                       for (const auto& a : accounts.Value())
+                           n += a.Email == i.Other;
+                       return std::pair{n > 0, n};
                    }});
     // The dealer turned off: every order waiting for the desk is filled.
     all.push_back({C::DeskToggle,

@@ -296,7 +296,7 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
         if (!now)
             co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         auto shown = co_await MoneyToldAsync(client, earlier.Press, earlier.Before, *now, earlier.SentAt);
-        once.Kept.remove(key);
+        once.Settle(key);
         if (shown) {
             if (MoneySamePress(earlier.Press, press))
                 co_return *shown;
@@ -313,35 +313,46 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
     if (!before)
         co_return MoneyNothingSent(once, key,
                                    MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
+    // The holds could not be read in full: one of them may be this change, so this press only reads.
+    if (once.ReadFirst()) {
+        once.ReadMade();
+        co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Refused, {}, MoneyDecisions::HoldsUnread, {}});
+    }
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    // Held from the moment it leaves: a client made again before the answer reads the server before it sends.
+    once.Keep(key, MoneyLost{press, *before, sentAt});
     MoneyRun run = co_await MoneySendAsync(client, press);
-    if (run.Outcome != MoneyRun::Kind::Done && run.Outcome != MoneyRun::Kind::Unknown)
+    if (run.Outcome != MoneyRun::Kind::Done && run.Outcome != MoneyRun::Kind::Unknown) {
+        once.Settle(key);
         co_return run;
+    }
     const std::optional<MoneySeen> after = co_await MoneySeeAsync(client, press, staff);
     if (run.Outcome == MoneyRun::Kind::Done) {
         // A booking's answer names nothing of the press (its account, amount or note), so a copy of another booking's
         // answer reads alike: it counts once the server shows the booking, or the request holding it, that was not
         // there before. Otherwise the outcome is not known.
-        if (after && MoneyShowsDone(run, *before, *after))
+        if (after && MoneyShowsDone(run, *before, *after)) {
+            once.Settle(key);
             co_return run;
+        }
         // A list cut by the booking itself: the audit log since the send names this staff member's booking.
         if (!after && run.RequestId.isEmpty()) {
             const auto authors = co_await MoneyAuthorsAsync(client, press, sentAt);
-            if (authors && authors->Mine > 0)
+            if (authors && authors->Mine > 0) {
+                once.Settle(key);
                 co_return run;
+            }
         }
         run = MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText(), {}};
     }
     if (after) {
         const auto shown = co_await MoneyToldAsync(client, press, *before, *after, sentAt);
+        // Told by what the server shows; one whose author nothing names stays held.
         if (shown && shown->Error != MoneyDecisions::NotTellable)
+            once.Settle(key);
+        if (shown)
             co_return *shown;
-        if (shown) {
-            once.Kept.insert(key, MoneyLost{press, *before, sentAt});
-            co_return *shown;
-        }
     }
-    once.Kept.insert(key, MoneyLost{press, *before, sentAt});
     co_return run;
 }
 
@@ -355,13 +366,15 @@ bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPres
 
 // A press behind the guard of its key, one send at a time; settle carries it out.
 template <typename Settle>
-QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
+QCoro::Task<MoneyRun> MoneyOnceAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
     // A double click is one press: the second says it sent nothing. A click after a press that sent nothing is a
     // press of its own, which reads and may send.
     if (MoneyJustPressed(once, key, press))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
     if (!once.Sends.TryBegin(key))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}};
+    // What another client of this staff member left unknown, or this one before a restart, is read first.
+    once.UseHoldsOf(client);
     MoneyOnce::Sent& pressed = once.Pressed[key];
     pressed = MoneyOnce::Sent{press, {}};
     pressed.Since.start();
@@ -378,7 +391,7 @@ QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress pr
 
 QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
     const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
-    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&client, &once, &key](MoneyPress p) {
+    co_return co_await MoneyOnceAsync(client, once, key, std::move(press), [&client, &once, &key](MoneyPress p) {
         return MoneySettledAsync(client, once, key, std::move(p));
     });
 }
@@ -460,8 +473,8 @@ std::optional<MoneyRun> MoneyItemTold(const QString& action, const MoneyItemSeen
 
 // The decision sent once: the answer as the table reads it, and a lost or refused one told by what the item shows.
 template <typename R>
-QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
-                                             QString action, R sent, QString status, bool marked) {
+QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyItem item, QString requestId, QString action, R sent,
+                                             QString status, bool marked) {
     // A done answer that shows the item otherwise than asked says nothing of this decision.
     if (sent.Ok() && MoneyDecidedAsAsked(action, status, marked))
         co_return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
@@ -473,7 +486,6 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
         if (seen && seen->Status != MoneyDecidedUnseen)
             if (auto told = MoneyItemTold(action, *seen))
                 co_return *told;
-        once.Undecided.insert(key, action);
         if (seen && seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(action, *seen);
         co_return MoneyRun{MoneyRun::Kind::Unknown, seen ? seen->Status : QString(),
@@ -485,17 +497,42 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
     co_return MoneyRun{MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message, {}};
 }
 
+// The decision sent, and told by its answer or by what the item shows.
+QCoro::Task<MoneyRun> MoneyDecisionSentAsync(BackOfficeClient& client, MoneyItem item, QString requestId, QString action, QString note) {
+    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
+    if (item == MoneyItem::Balance) {
+        const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Payout) {
+        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Position) {
+        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
+    const QString status = sent.Ok() ? sent.Value().second : QString();
+    co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+}
+
 QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
                                                 QString action, QString note) {
-    if (once.Undecided.contains(key)) {
-        const QString asked = once.Undecided.value(key);
+    // A decision whose answer was lost is read first; so is every decision while the holds could not be read in full
+    // (one of this staff member's may be lost among them): only an item still waiting is decided.
+    if (once.Undecided.contains(key) || once.ReadFirst()) {
+        const QString asked = once.Undecided.value(key, action);
         const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
             co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
         if (seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(asked, *seen);
-        once.Undecided.remove(key);
+        once.SettleDecision(key);
         if (auto told = MoneyItemTold(asked, *seen)) {
             if (asked != action && told->Outcome == MoneyRun::Kind::Done)
                 co_return MoneyRun{MoneyRun::Kind::Refused, told->Status, MoneyDecisions::EarlierWentThrough, {}};
@@ -503,25 +540,12 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         }
         // Still open: the lost decision was not carried out, and this press may send.
     }
-    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
-    if (item == MoneyItem::Balance) {
-        const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    if (item == MoneyItem::Payout) {
-        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    if (item == MoneyItem::Position) {
-        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
-    const QString status = sent.Ok() ? sent.Value().second : QString();
-    co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+    // Held from the moment it leaves; a decision told by the answer or by the item is settled.
+    once.KeepDecision(key, action);
+    const MoneyRun run = co_await MoneyDecisionSentAsync(client, item, requestId, action, note);
+    if (run.Outcome != MoneyRun::Kind::Unknown)
+        once.SettleDecision(key);
+    co_return run;
 }
 
 // One decision or review behind the guard of its item: a double click is one press; an item whose last decision
@@ -536,7 +560,7 @@ QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& 
     press.Kind = key;
     press.AccountId = requestId;
     press.Note = action;
-    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&](const MoneyPress&) {
+    co_return co_await MoneyOnceAsync(client, once, key, std::move(press), [&](const MoneyPress&) {
         return MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
     });
 }

@@ -1,5 +1,9 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/money/HeldMoney.h"
+#include "shared/backoffice/money/MoneyDecisions.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QMessageAuthenticationCode>
@@ -182,6 +186,10 @@ QString StaffBroker::Totp(const QString& base32Secret, qint64 atMs) {
     const quint32 n = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16) |
                       (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
     return QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void StaffSuite::ForgetHeldMoney() {
+    QDir(backoffice::MoneyOnce::DataFolder() + u'/' + backoffice::HeldMoney::FolderName).removeRecursively();
 }
 
 void TrustDevAuthorityInQt() {

@@ -100,7 +100,10 @@ protected:
     void SetUp() override {
         broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
         broker->ClearRequests();
+        ForgetHeldMoney();
     }
+    // What an earlier test left unknown in the data folder is no test's: a broker on a port used before is a new one.
+    static void ForgetHeldMoney();
 
     static inline StaffBroker* broker = nullptr;
 };

@@ -104,6 +104,13 @@ StaffBroker::Client StaffBroker::SignedIn(const QString& user) const {
     return c;
 }
 
+void StaffBroker::SignOutAndIn(Client& c, const QString& user) {
+    Await(c.Office->RevokeManageSessionAsync());
+    const auto signedIn = Await(c.Office->ManageLoginAsync(Email(user), QString::fromLatin1(StaffPassword), false));
+    EXPECT_TRUE(signedIn.Ok() && !signedIn.Value().RequiresTwoFactor) << user.toStdString() << ": " << signedIn.Error().toStdString();
+    EXPECT_EQ(c.Office->SignedInEmail(), Email(user));
+}
+
 StaffBroker::Client StaffBroker::Staff(const QString& user, const QString& address) const {
     Client c = NewClient(address);
     JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};

@@ -58,6 +58,8 @@ public:
     // A client signed in as this user through the back office's own sign-in (its second factor too, for admin): the
     // client knows whom it signed in as.
     Client SignedIn(const QString& user) const;
+    // The client signed out on the server and signed in again as this user, through the back office's own sign-in.
+    static void SignOutAndIn(Client& c, const QString& user);
     // A client signed in as trader 5001.
     Client Trader() const;
 

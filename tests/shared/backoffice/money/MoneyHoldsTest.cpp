@@ -28,13 +28,6 @@ protected:
             ASSERT_EQ(broker->Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number))), 200);
         }
     }
-    // The same client signed in again after a sign-out, as the back office's own sign-in does it.
-    static void SignOutAndIn(StaffBroker::Client& c, const QString& user) {
-        Await(c.Office->RevokeManageSessionAsync());
-        const auto signedIn = Await(c.Office->ManageLoginAsync(StaffBroker::Email(user), QString::fromLatin1(StaffBroker::StaffPassword), false));
-        ASSERT_TRUE(signedIn.Ok() && !signedIn.Value().RequiresTwoFactor) << signedIn.Error().toStdString();
-        ASSERT_EQ(c.Office->SignedInEmail(), StaffBroker::Email(user));
-    }
 };
 
 // The four kinds of change a staff member's press books or holds for a second staff member.
@@ -136,7 +129,7 @@ TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
             }
             if (way.How == MadeAgain::SignOutAndIn) {
                 once.reset();
-                SignOutAndIn(*first, QStringLiteral("admin2"));
+                StaffBroker::SignOutAndIn(*first, QStringLiteral("admin2"));
             } else {
                 second = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
             }

@@ -296,27 +296,29 @@ QCoro::Task<std::optional<MoneyAuthors>> MoneyAuthorsAsync(BackOfficeClient& cli
     co_return std::nullopt;
 }
 
+// Bookings like the press that a read since before shows without naming them this staff member's; with rows,
+// those whose row names no author either (a funds entry; a held request names its requester).
+int MoneyUnclaimed(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now, bool rows = true) {
+    int unclaimed = now.Booked;
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
+        unclaimed += !before.Rows.contains(it.key()) && !it->Mine && (rows || MoneyIsFunds(press)) ? 1 : 0;
+    return unclaimed;
+}
+
 // What the server shows of the press read before before, as MoneyShown, with the audit log's word on a booking
-// that names no author: where no booking of the press's kind on its account since the mark is this staff member's,
-// the new ones are other desks' and this press booked nothing (none). Where one is, it stays not tellable: the log
-// names the staff member, not the session (another window, a second desk signed in as the same person), and an
-// entry names neither amount nor note, so an equal booking of the other session reads as this press's.
+// that names no author. Each such booking found is one entry of the log since the mark: where none of the entries is
+// this staff member's and other desks' entries account for every booking found, those are theirs and this press
+// booked nothing (none). Otherwise it stays not tellable: the log names the staff member, not the session (another
+// window, a second desk signed in as the same person), and an entry names neither amount nor note, so an equal
+// booking of the other session reads as this press's.
 QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen before, MoneySeen now) {
     std::optional<MoneyRun> shown = MoneyShown(press, before, now);
     if (!shown || shown->Error != MoneyDecisions::NotTellable)
         co_return shown;
     const auto authors = co_await MoneyAuthorsAsync(client, press, before.Audit);
-    if (authors && authors->Mine == 0)
+    if (authors && authors->Mine == 0 && authors->Others >= MoneyUnclaimed(press, before, now, false))
         co_return std::nullopt;
     co_return shown;
-}
-
-// Bookings like the press that a read since before shows without naming them this staff member's.
-int MoneyUnclaimed(const MoneySeen& before, const MoneySeen& now) {
-    int unclaimed = now.Booked;
-    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
-        unclaimed += !before.Rows.contains(it.key()) && !it->Mine ? 1 : 0;
-    return unclaimed;
 }
 
 // Whether what the server shows after a done answer holds what the answer told: the request it named held, now and
@@ -361,7 +363,7 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
         once.Kept.remove(key);
         if (untold) {
             if (MoneySamePress(earlier.Press, press))
-                unclaimed = MoneyUnclaimed(earlier.Before, *now);
+                unclaimed = MoneyUnclaimed(earlier.Press, earlier.Before, *now);
         } else if (shown) {
             if (MoneySamePress(earlier.Press, press))
                 co_return *shown;

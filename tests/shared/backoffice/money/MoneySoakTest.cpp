@@ -27,7 +27,8 @@ struct SoakCase {
     int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0, SecondToldOtherwise = 0;
 };
 
-// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
+// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default;
+// ONDEL_SOAK_CLOCK_MS sets the server's clock ahead of the desk's, or behind it).
 // Each change (a random amount on one of the seven buttons: adjustment, credit, transfer, deposit, withdrawal, the
 // approval of a client's deposit, the review of a held adjustment) is pressed as a person would: again, once told,
 // while the outcome is unknown or the read before the send failed, never again once told done or refused or that a
@@ -40,6 +41,9 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
+    // ONDEL_SOAK_CLOCK_MS: the server's clock this far from the desk's (behind when negative).
+    const qint64 clockMs = qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong();
+    ASSERT_EQ(broker->Control("/dev/clock", QStringLiteral(R"({"offsetMs":%1})").arg(clockMs)), 200);
     auto c = broker->SignedIn(QStringLiteral("admin2"));
     auto other = broker->SignedIn(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
@@ -179,6 +183,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         {"done/0", &SoakCase::DoneNotBooked}, {"refd/1", &SoakCase::RefusedBooked}, {"unknown", &SoakCase::EndedUnknown},
         {"2nd said", &SoakCase::SecondToldOtherwise},
     };
+    EXPECT_EQ(broker->Control("/dev/clock", R"({"offsetMs":0})"), 200);
     const SoakCase total = PrintSoakTable(cases, 50, columns);
     EXPECT_EQ(total.BookedTwice, 0);
     EXPECT_EQ(total.DoneNotBooked, 0);

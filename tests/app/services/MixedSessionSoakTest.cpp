@@ -204,7 +204,7 @@ protected:
                                                                          c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
                                                                          c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
             c.Said = MoneyTold(run);
-            c.Again = PressMoneyAgain(run);
+            c.Again = PressMoneyAgainAfterEveryDoubt(run);
             const QString text = run.Error.isEmpty() ? run.Status : run.Error;
             c.Text = c.Text.isEmpty() ? text : c.Text + QStringLiteral(" / ") + text;
             return;

@@ -76,7 +76,12 @@ std::optional<MoneyPress> HeldPressFrom(const JsonElement& e) {
 }
 
 void WriteHeldSeen(JsonWriter& w, const MoneySeen& seen) {
-    w.BeginObject().Key("booked").Int(seen.Booked).Key("rows").BeginArray();
+    w.BeginObject().Key("booked").Int(seen.Booked).Key("line").String(seen.Line).Key("audit");
+    if (seen.Audit)
+        w.String(*seen.Audit);
+    else
+        w.Null();
+    w.Key("rows").BeginArray();
     // In id order, so that the same holds always write the same text.
     QStringList ids = seen.Rows.keys();
     ids.sort();
@@ -91,10 +96,15 @@ std::optional<MoneySeen> HeldSeenFrom(const JsonElement& e) {
     if (!e.IsObject() || !e.Get(u"rows").IsArray())
         return std::nullopt;
     const auto booked = e.Get(u"booked").Int64();
-    if (!booked || *booked < 0 || *booked > 1'000'000)
+    const auto line = HeldMoneyText(e, u"line");
+    const JsonElement audit = e.Get(u"audit");
+    if (!booked || *booked < 0 || *booked > 1'000'000 || !line || !(audit.IsString() || audit.IsNull()))
         return std::nullopt;
     MoneySeen seen;
     seen.Booked = int(*booked);
+    seen.Line = *line;
+    if (audit.IsString())
+        seen.Audit = audit.String();
     const JsonElement rows = e.Get(u"rows");
     for (int i = 0; i < rows.Size(); ++i) {
         const JsonElement r = rows.At(i);
@@ -134,7 +144,7 @@ QByteArray HeldMoney::ToJson(const HeldMoney& held) {
         WriteHeldPress(w, lost.Press);
         w.Key("before");
         WriteHeldSeen(w, lost.Before);
-        w.Key("sentAt").String(lost.SentAt.toUTC().toString(Qt::ISODateWithMs));
+        w.Key("told").Bool(lost.Told);
         w.EndObject();
     }
     w.EndArray().Key("decisions").BeginArray();
@@ -157,11 +167,10 @@ std::optional<HeldMoney> HeldMoney::Parse(QByteArrayView text) {
         const auto key = e.IsObject() ? HeldMoneyText(e, u"key", false) : std::nullopt;
         const auto press = HeldPressFrom(e.Get(u"press"));
         const auto before = HeldSeenFrom(e.Get(u"before"));
-        const auto sentAt = HeldMoneyText(e, u"sentAt", false);
-        const QDateTime at = sentAt ? QDateTime::fromString(*sentAt, Qt::ISODateWithMs) : QDateTime();
-        if (!key || !press || !before || !at.isValid() || held.Changes.contains(*key))
+        const auto told = e.Get(u"told").Bool();
+        if (!key || !press || !before || !told || held.Changes.contains(*key))
             return std::nullopt;
-        held.Changes.insert(*key, MoneyLost{*press, *before, at});
+        held.Changes.insert(*key, MoneyLost{*press, *before, *told});
     }
     for (int i = 0; i < decisions.Size(); ++i) {
         const JsonElement e = decisions.At(i);

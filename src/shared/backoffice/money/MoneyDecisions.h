@@ -39,23 +39,30 @@ struct MoneyPress {
 };
 
 // What the server shows of changes like a press: booked ledger entries or transfer legs, and the rows that hold or
-// record such a change (approval requests, staff funds entries) by id with their status.
+// record such a change (approval requests, staff funds entries) by id with their status. A read made after another
+// counts only what the server lists after what that one saw: its order, never a clock, tells what is newer.
 struct MoneySeen {
     struct Row {
         QString Status;
         bool Mine = false;   // the server shows this staff member made it
         bool operator==(const Row&) const = default;
     };
+    // Ledger lines or transfer legs like the press: those after the earlier read's mark, or all shown without one.
     int Booked = 0;
     QHash<QString, Row> Rows;
+    // The marks in the server's order: the newest ledger line or transfer leg the read showed (empty: none), and
+    // the newest entry of the account's audit log (empty: none; absent: the log was not read).
+    QString Line;
+    std::optional<QString> Audit;
     bool operator==(const MoneySeen&) const = default;
 };
 
-// A press whose answer was lost, what the server showed before it left, and when it left.
+// A press whose answer was lost, and what the server showed before it left. Told once the press after it told
+// that the change on the account names no author this press can be told apart by.
 struct MoneyLost {
     MoneyPress Press;
     MoneySeen Before;
-    QDateTime SentAt;
+    bool Told = false;
     bool operator==(const MoneyLost&) const = default;
 };
 
@@ -152,10 +159,13 @@ public:
     // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.
     static inline const QString DecidedUnseen =
         QStringLiteral("It is no longer waiting, but the list does not show how it was decided. Nothing more was sent.");
-    // A booking like the press is on the account, but nothing the server shows tells whose it is (or it shows this
-    // staff member's booking more than once).
+    // A booking like the press is on the account, but nothing the server shows tells whose it is, or it names this
+    // staff member, whose sessions (another window, another desk signed in as the same person) it does not tell apart.
     static inline const QString NotTellable = QStringLiteral(
         "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
+    // What a press that booked is told while a like change of unknown author was on the account: how many the
+    // account now shows.
+    static QString BookedAgain(int changes, const core::ExactDecimal& amount, const QString& note);
 
     // A decision ("APPROVE", "UNMARK", "REJECT") on a funds request and a review of an approval request. An item whose
     // last decision is unknown is read before anything is sent again; one decided by someone else is Overtaken.

@@ -79,8 +79,8 @@ enum class MadeAgain { Restart, SignOutAndIn, SecondWindow, SecondWindowWhileOnI
 
 // A client made again at the point of a hold (a restart, a sign-out and in, a second window, and a second window
 // while the first's answer is still on its way) reads what the last one left unknown before it sends: a change that
-// was booked or held is told done and never booked again, one that never reached the server is sent once, for each
-// of the four kinds of change.
+// was booked or held is never booked again (told done, or that the booking found names no press of its own), one
+// that never reached the server is sent once, for each of the four kinds of change.
 TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
     struct Way {
         MadeAgain How;
@@ -101,6 +101,7 @@ TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
     for (const HeldKind& kind : HeldKinds) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(kind.Name) + ", " + way.Name);
+            ForgetHeldMoney();
             const QString note = QStringLiteral("held %1").arg(++round);
             auto first = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
             auto once = std::make_unique<MoneyOnce>(0);
@@ -135,9 +136,12 @@ TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
             }
             backoffice::BackOfficeClient& office = second ? *second->Office : *first->Office;
             MoneyOnce again(0);
+            // Told done, or, for a booking whose author alone is known, that it cannot be told apart: never sent again.
             const MoneyRun told = Await(kind.Press(office, again, note));
-            EXPECT_EQ(told.Outcome, Kind::Done) << told.Error.toStdString();
-            EXPECT_EQ(told.Status, QLatin1String(kind.Status));
+            if (told.Outcome == Kind::Done)
+                EXPECT_EQ(told.Status, QLatin1String(kind.Status));
+            else
+                EXPECT_TRUE(way.Reached && told.Outcome == Kind::Unknown && told.Error == MoneyDecisions::NotTellable) << told.Error.toStdString();
             if (onItsWay) {
                 const MoneyRun late = Await(std::move(*onItsWay));
                 EXPECT_EQ(late.Outcome, Kind::Done) << late.Error.toStdString();
@@ -258,9 +262,14 @@ TEST(HeldMoneyFile, KeepsEveryHoldWholeOrReadsNone) {
     seen.Booked = 3;
     seen.Rows.insert(QStringLiteral("r-1"), {QStringLiteral("PENDING"), true});
     seen.Rows.insert(QStringLiteral("r-2"), {QStringLiteral("APPROVED"), false});
+    seen.Line = QStringLiteral("led-41");
+    seen.Audit = QStringLiteral("aud-7");
+    MoneySeen unmarked;
+    unmarked.Audit = QString();
     HeldMoney held;
-    held.Changes.insert(MoneyOnce::Key(funds.AccountId, funds.Kind), MoneyLost{funds, seen, QDateTime::fromMSecsSinceEpoch(1767225600123, Qt::UTC)});
-    held.Changes.insert(MoneyOnce::Key(transfer.AccountId, transfer.Kind), MoneyLost{transfer, {}, QDateTime::fromMSecsSinceEpoch(1, Qt::UTC)});
+    held.Changes.insert(MoneyOnce::Key(funds.AccountId, funds.Kind), MoneyLost{funds, seen, true});
+    held.Changes.insert(MoneyOnce::Key(transfer.AccountId, transfer.Kind), MoneyLost{transfer, unmarked, false});
+    held.Changes.insert(QStringLiteral("CREDIT\n7004"), MoneyLost{transfer, {}, false});
     held.Decisions.insert(QStringLiteral("DECISION\nfr-9"), QStringLiteral("APPROVE"));
     held.ReadFirst = true;
     const QByteArray text = HeldMoney::ToJson(held);
@@ -277,7 +286,8 @@ TEST(HeldMoneyFile, KeepsEveryHoldWholeOrReadsNone) {
         QByteArray(text).replace("\"12.50\"", "\"12.5x\""),
         QByteArray(text).replace("\"booked\": 3", "\"booked\": -3"),
         QByteArray(text).replace("\"mine\": true", "\"mine\": 1"),
-        QByteArray(text).replace("2026-01-01T00:00:00.123Z", "yesterday"),
+        QByteArray(text).replace("\"told\": true", "\"told\": \"yes\""),
+        QByteArray(text).replace("\"aud-7\"", "7"),
     };
     for (const QByteArray& bad : unreadable) {
         SCOPED_TRACE(bad.toStdString());

@@ -28,11 +28,12 @@ struct SoakCase {
         MadeAgain = 0;
 };
 
-// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
+// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default;
+// ONDEL_SOAK_CLOCK_MS sets the server's clock ahead of the desk's, or behind it).
 // Each change (a random amount on one of the seven buttons: adjustment, credit, transfer, deposit, withdrawal, the
-// approval of a client's deposit, the review of a held adjustment) is pressed as a person would: again after every
-// doubtful text (the outcome unknown, a booking like it that names no desk, a read before the send that failed),
-// never again once told done or refused, at most six times. Per fault case the table counts changes booked twice, changes
+// approval of a client's deposit, the review of a held adjustment) is pressed as a person would: again, once told,
+// while the outcome is unknown or the read before the send failed, never again once told done or refused or that a
+// booking like it names no desk, at most six times. Per fault case the table counts changes booked twice, changes
 // told done that were not booked (by this desk), and changes told refused or failed that were booked; all three stay
 // 0. A double click is one press: its second press says it sent nothing, or, after a first that sent nothing, is a
 // press of its own (column "2nd said" counts the others: 0).
@@ -44,6 +45,9 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
+    // ONDEL_SOAK_CLOCK_MS: the server's clock this far from the desk's (behind when negative).
+    const qint64 clockMs = qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong();
+    ASSERT_EQ(broker->Control("/dev/clock", QStringLiteral(R"({"offsetMs":%1})").arg(clockMs)), 200);
     auto c = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
     auto other = broker->SignedIn(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
@@ -218,6 +222,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         {"done/0", &SoakCase::DoneNotBooked}, {"refd/1", &SoakCase::RefusedBooked}, {"unknown", &SoakCase::EndedUnknown},
         {"2nd said", &SoakCase::SecondToldOtherwise}, {"again", &SoakCase::MadeAgain},
     };
+    EXPECT_EQ(broker->Control("/dev/clock", R"({"offsetMs":0})"), 200);
     const SoakCase total = PrintSoakTable(cases, 50, columns);
     std::printf("staff money soak: seed %u: the client made again %d times (%d restarts, %d sign-outs and in, %d second windows)\n",
                 seed, restarts + signIns + secondWindows, restarts, signIns, secondWindows);

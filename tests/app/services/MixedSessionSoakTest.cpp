@@ -89,9 +89,9 @@ protected:
         requesterApi = std::make_unique<ondel::api::ApiClient>();
         requester = SignedInStaff(*requesterApi, "admin2@ondel.localhost", "staff-pass-2");
         ASSERT_FALSE(HasFailure()) << "a staff member could not sign in";
-        // The server's clock ahead of the desk's (or behind it) by ONDEL_SOAK_CLOCK_MS.
-        if (const int offset = qEnvironmentVariableIntValue("ONDEL_SOAK_CLOCK_MS"); offset > 0)
-            Control("/dev/clock", QStringLiteral(R"({"advanceMs":%1})").arg(offset));
+        // The server's clock ahead of the desk's and the terminal's by ONDEL_SOAK_CLOCK_MS, behind them when negative.
+        if (const qint64 offset = qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong(); offset != 0)
+            Control("/dev/clock", QStringLiteral(R"({"offsetMs":%1})").arg(offset));
     }
 
     // A staff member signed in through the back office's own sign-in, so that the client knows whom it signed in as
@@ -324,7 +324,8 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     const int actions = qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") : 3000;
     const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED"))
                                                                       : QRandomGenerator::global()->generate();
-    std::printf("mixed session soak: %d actions, seed ONDEL_SOAK_SEED=%u\n", actions, seed);
+    std::printf("mixed session soak: %d actions, seed ONDEL_SOAK_SEED=%u, server clock %lld ms from the client's (ONDEL_SOAK_CLOCK_MS)\n",
+                actions, seed, qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong());
     QRandomGenerator random(seed);
 
     QList<Chain> told;                 // every settled chain, in order

@@ -101,8 +101,6 @@ public:
     bool ReadFirst() const { return _readFirst; }
     // That read was made: the file is written anew from what this guard holds.
     void ReadMade();
-    // The file the holds are kept in; empty while they are kept in memory only.
-    const QString& HoldsFile() const { return _file; }
 
     // The last press of each key, from when it was pressed.
     struct Sent {

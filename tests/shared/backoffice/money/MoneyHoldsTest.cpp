@@ -212,7 +212,7 @@ TEST_F(MoneyHoldsTest, AHoldsFileNotReadInFullMakesTheNextPressReadAndSendNothin
             ASSERT_EQ(Fault(*broker, QStringLiteral("/api/manage/balance-adjustment-requests"), "GET", R"("status":503)"), 200);
             EXPECT_EQ(Await(kind.Press(*c.Office, once, note)).Outcome, Kind::Unknown);
             ASSERT_EQ(broker->Control("/dev/reset", "{}"), 200);
-            file = once.HoldsFile();
+            file = HeldMoney::PathFor(MoneyOnce::DataFolder(), c.Office->Api().Host(), c.Office->SignedInEmail());
         }
         ASSERT_FALSE(file.isEmpty());
         ASSERT_EQ(QFileInfo::exists(file + QStringLiteral(".bak")), withBackup);

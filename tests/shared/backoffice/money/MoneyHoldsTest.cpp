@@ -153,11 +153,13 @@ TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
 }
 
 // A funds decision and an approval review whose answer was lost, pressed again from a client made again, are told
-// by what the item shows (done), never as someone else's decision, and are not sent again.
+// by what the item shows (done), never as someone else's decision, and are not sent again; also where the holds
+// file was damaged meanwhile, as every decision then reads its item first.
 TEST_F(MoneyHoldsTest, ADecisionLostBeforeARestartIsToldDoneNotSomeoneElses) {
     auto asker = broker->SignedIn(QStringLiteral("admin"));
-    for (const bool review : {false, true}) {
-        SCOPED_TRACE(review ? "review" : "funds decision");
+    for (const auto& [review, damaged] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(review ? "review" : "funds decision") + (damaged ? ", the file damaged" : ""));
+        ForgetHeldMoney();
         const QString item = review ? [&] {
             const auto held = Await(asker.Office->AdjustBalanceAsync(QStringLiteral("7954"), "800", "USD", "asked by admin"));
             EXPECT_TRUE(held.Ok() && held.Value().Pending) << held.Error().toStdString();
@@ -181,6 +183,11 @@ TEST_F(MoneyHoldsTest, ADecisionLostBeforeARestartIsToldDoneNotSomeoneElses) {
                       200);
             EXPECT_EQ(Await(press(*c.Office, once)).Outcome, Kind::Unknown);
             ASSERT_EQ(broker->Control("/dev/reset", "{}"), 200);
+            if (damaged) {
+                QFile file(HeldMoney::PathFor(MoneyOnce::DataFolder(), c.Office->Api().Host(), c.Office->SignedInEmail()));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("{\"readFirst\":");
+            }
         }
         auto restarted = broker->SignedIn(QStringLiteral("admin2"));
         broker->ClearRequests();

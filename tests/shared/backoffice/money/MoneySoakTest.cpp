@@ -180,7 +180,9 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
                 const MoneyRun second = Await(button.Press(*c->Office, *once, amount, note, key));
                 told = Await(std::move(first));
                 const bool justSent = second == MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}};
-                const bool firstSentNothing = told.Error == MoneyDecisions::NotRead;
+                // The first sent nothing: its read failed, or the hold an earlier change left on the button could not
+                // be read yet.
+                const bool firstSentNothing = told.Error == MoneyDecisions::NotRead || told.Error == MoneyDecisions::StillChecking;
                 k.SecondToldOtherwise += justSent != firstSentNothing ? 0 : 1;
                 if (firstSentNothing)
                     told = second;

@@ -18,13 +18,19 @@ inline Told MoneyTold(const backoffice::MoneyRun& run) {
     return Told::Unknown;
 }
 
-// Again while the outcome is unknown or the read before the send failed (which sent nothing); never once told done
-// or refused, that a booking like it names no desk, or that the item left the waiting list without saying how.
+// Again while the outcome is unknown, or after a press that read and sent nothing because it could not tell (the read
+// before the send failed, the holds left before could not be read); never once told done or refused, that a booking
+// like it names no desk, or that the item left the waiting list without saying how.
 inline bool PressMoneyAgain(const backoffice::MoneyRun& run) {
     using backoffice::MoneyDecisions;
     return (run.Outcome == backoffice::MoneyRun::Kind::Unknown && run.Error != MoneyDecisions::NotTellable &&
             run.Error != MoneyDecisions::DecidedUnseen) ||
-           (run.Outcome == backoffice::MoneyRun::Kind::Refused && run.Error == MoneyDecisions::NotRead);
+           (run.Outcome == backoffice::MoneyRun::Kind::Refused && (run.Error == MoneyDecisions::NotRead || run.Error == MoneyDecisions::HoldsUnread));
+}
+
+// Again after every doubtful text, a booking like it that names no desk included.
+inline bool PressMoneyAgainAfterEveryDoubt(const backoffice::MoneyRun& run) {
+    return PressMoneyAgain(run) || run.Error == backoffice::MoneyDecisions::NotTellable;
 }
 
 }  // namespace ondel::test

@@ -75,6 +75,8 @@ qint64 TradingBook::NowMs() { return QDateTime::currentMSecsSinceEpoch() + Clock
 
 void TradingBook::AdvanceClock(qint64 ms) { ClockAheadMs.fetch_add(ms, std::memory_order_relaxed); }
 
+void TradingBook::SetClockOffset(qint64 ms) { ClockAheadMs.store(ms, std::memory_order_relaxed); }
+
 QString TradingBook::IsoTime(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }

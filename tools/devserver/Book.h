@@ -154,6 +154,8 @@ public:
     static qint64 NowMs();
     // Moves the server's clock ahead (a test's way through an hour without waiting for it).
     static void AdvanceClock(qint64 ms);
+    // The server's clock runs ms from the machine's (behind when negative), from now on.
+    static void SetClockOffset(qint64 ms);
 
     // The whole book as the staff routes read it.
     const QList<Position>& AllPositions() const { return _positions; }

@@ -195,12 +195,22 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         }
         return Reply::Json("{\"ok\":true}");
     });
-    // {"advanceMs": n}: the server's clock runs n ms ahead from now on (it never goes back).
+    // {"advanceMs": n}: the server's clock runs n ms further ahead from now on (it never goes back).
+    // {"offsetMs": n}: the server's clock runs n ms from the machine's, behind it when negative (it may step back once,
+    // as a server whose clock is set right does): for clients whose clock is not the server's.
     AddRoute(http, broker, "/dev/clock", Method::Post, [](const Call& call) {
-        const auto ms = call.Body["advanceMs"].Int64();
-        if (!ms || *ms < 0 || *ms > 7LL * 86400000)
-            return Reply::Error(400, "INVALID_REQUEST", "advanceMs is 0 to 604800000");
-        TradingBook::AdvanceClock(*ms);
+        constexpr qint64 week = 7LL * 86400000;
+        if (call.Body["offsetMs"].IsNumber()) {
+            const auto ms = call.Body["offsetMs"].Int64();
+            if (!ms || *ms < -week || *ms > week)
+                return Reply::Error(400, "INVALID_REQUEST", "offsetMs is -604800000 to 604800000");
+            TradingBook::SetClockOffset(*ms);
+        } else {
+            const auto ms = call.Body["advanceMs"].Int64();
+            if (!ms || *ms < 0 || *ms > week)
+                return Reply::Error(400, "INVALID_REQUEST", "advanceMs is 0 to 604800000");
+            TradingBook::AdvanceClock(*ms);
+        }
         return Reply::Json("{\"nowMs\":" + QByteArray::number(TradingBook::NowMs()) + "}");
     });
     AddRoute(http, broker, "/dev/market/steps", Method::Post, [&broker](const Call& call) {

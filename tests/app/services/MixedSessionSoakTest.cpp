@@ -84,23 +84,25 @@ protected:
                     QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%2","balance":10000000})").arg(QLatin1String(number), owner));
             Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number)));
         }
-        staffApi = SignedInStaff("admin@ondel.localhost", "staff-pass-1");
-        office = std::make_unique<ondel::backoffice::BackOfficeClient>(*staffApi);
-        requesterApi = SignedInStaff("admin2@ondel.localhost", "staff-pass-2");
-        ASSERT_FALSE(HasFailure()) << "a staff session could not be opened";
-        requester = std::make_unique<ondel::backoffice::BackOfficeClient>(*requesterApi);
+        staffApi = std::make_unique<ondel::api::ApiClient>();
+        office = SignedInStaff(*staffApi, "admin@ondel.localhost", "staff-pass-1");
+        requesterApi = std::make_unique<ondel::api::ApiClient>();
+        requester = SignedInStaff(*requesterApi, "admin2@ondel.localhost", "staff-pass-2");
+        ASSERT_FALSE(HasFailure()) << "a staff member could not sign in";
+        // The server's clock ahead of the desk's and the terminal's by ONDEL_SOAK_CLOCK_MS, behind them when negative.
+        if (const qint64 offset = qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong(); offset != 0)
+            Control("/dev/clock", QStringLiteral(R"({"offsetMs":%1})").arg(offset));
     }
 
-    // A staff member's session on the dev server.
-    std::unique_ptr<ondel::api::ApiClient> SignedInStaff(const char* email, const char* password) {
-        auto api = std::make_unique<ondel::api::ApiClient>();
-        api->SetHost(Host());
-        const auto r = Drive(ondel::api::Raw(*api).PostJsonAsync(QStringLiteral("/dev/staff-session"),
-                                                ondel::io::ParseJson(QStringLiteral(R"({"email":"%1","password":"%2"})")
-                                                                         .arg(QLatin1String(email), QLatin1String(password))
-                                                                         .toUtf8())));
-        EXPECT_TRUE(r.Ok()) << email << ": " << r.Error().toStdString();
-        return api;
+    // A staff member signed in through the back office's own sign-in, so that the client knows whom it signed in as
+    // and the server's records name it.
+    std::unique_ptr<ondel::backoffice::BackOfficeClient> SignedInStaff(ondel::api::ApiClient& api, const char* email, const char* password) {
+        api.SetHost(Host());
+        auto client = std::make_unique<ondel::backoffice::BackOfficeClient>(api);
+        const auto signedIn = Drive(client->ManageLoginAsync(QLatin1String(email), QLatin1String(password), false));
+        EXPECT_TRUE(signedIn.Ok() && !signedIn.Value().RequiresTwoFactor) << email << ": " << signedIn.Error().toStdString();
+        EXPECT_EQ(client->SignedInEmail(), QLatin1String(email));
+        return client;
     }
 
     static MatrixTold Of(const TradeOutcome& out) {
@@ -202,7 +204,7 @@ protected:
                                                                          c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
                                                                          c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
             c.Said = MoneyTold(run);
-            c.Again = PressMoneyAgain(run);
+            c.Again = PressMoneyAgainAfterEveryDoubt(run);
             const QString text = run.Error.isEmpty() ? run.Status : run.Error;
             c.Text = c.Text.isEmpty() ? text : c.Text + QStringLiteral(" / ") + text;
             return;
@@ -322,7 +324,8 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     const int actions = qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") : 3000;
     const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED"))
                                                                       : QRandomGenerator::global()->generate();
-    std::printf("mixed session soak: %d actions, seed ONDEL_SOAK_SEED=%u\n", actions, seed);
+    std::printf("mixed session soak: %d actions, seed ONDEL_SOAK_SEED=%u, server clock %lld ms from the client's (ONDEL_SOAK_CLOCK_MS)\n",
+                actions, seed, qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong());
     QRandomGenerator random(seed);
 
     QList<Chain> told;                 // every settled chain, in order

@@ -82,28 +82,54 @@ QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, 
     co_return true;
 }
 
+// Counts the rows like the press that the server lists after the mark of an earlier read (since; all rows shown
+// without one) and keeps the newest row's id as this read's mark. The server lists its newest rows first. False
+// when the rows shown do not reach back to the mark, or a row walked names no id to mark it by.
+template <typename Row, typename Like>
+bool MoneyCountSince(const QList<Row>& rows, bool cut, const MoneySeen* since, QString (*id)(const Row&), Like like, MoneySeen& seen) {
+    seen.Line = rows.isEmpty() ? QString() : id(rows.first());
+    if (!rows.isEmpty() && seen.Line.isEmpty())
+        return false;
+    for (const Row& row : rows) {
+        if (since && !since->Line.isEmpty() && id(row) == since->Line)
+            return true;
+        if (id(row).isEmpty())
+            return false;
+        seen.Booked += like(row) ? 1 : 0;
+    }
+    // A read before the send needs only its newest row; one after it must show every row back to the mark.
+    return !since || (since->Line.isEmpty() && !cut);
+}
+
+QString MoneyLineId(const AccountTimelineRow& row) { return row.EntityId; }
+QString MoneyLegId(const TransferRow& row) { return row.Id; }
+
 // What the server shows now of changes like the press, each by its own booking: a ledger entry of the kind, amount
-// and note (balance and credit alike), a transfer leg, a held request, a staff funds entry. None when a list cannot
-// be read or the server says it is cut.
+// and note (balance and credit alike) or a transfer leg after the mark of the read before the send (since), a held
+// request, a staff funds entry. None when a list cannot be read, a list of held or funds entries is cut, or a
+// ledger does not reach back to the mark.
 QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press, QString staffName,
-                                                    QString* refusal = nullptr) {
+                                                    const MoneySeen* since, QString* refusal = nullptr) {
     MoneySeen seen;
     const QString note = press.Note.trimmed();
     if (press.Kind == MoneyDecisions::Credit || press.Kind == MoneyDecisions::Adjustment) {
         const auto ledger = co_await client.FetchAccountActivityAsync(press.AccountId);
         MoneyReadRefusal(ledger, refusal);
-        if (!ledger.Ok() || !MoneyListWhole(ledger))
+        if (!ledger.Ok())
             co_return std::nullopt;
-        for (const AccountTimelineRow& row : ledger.Value())
-            seen.Booked += MoneyLineBooks(row, press, note) ? 1 : 0;
+        const auto like = [&](const AccountTimelineRow& row) { return MoneyLineBooks(row, press, note); };
+        if (!MoneyCountSince(ledger.Value(), ledger.Truncated(), since, &MoneyLineId, like, seen))
+            co_return std::nullopt;
     } else if (press.Kind == MoneyDecisions::Transfer) {
         const auto legs = co_await client.FetchTransfersAsync();
         MoneyReadRefusal(legs, refusal);
-        if (!legs.Ok() || !MoneyListWhole(legs))
+        if (!legs.Ok())
             co_return std::nullopt;
-        for (const TransferRow& t : legs.Value())
-            if (t.AccountNumber == press.AccountNumber && t.Type == u"TRANSFER_OUT" && t.Note.trimmed() == note && SameMoney(t.Amount, -press.Amount))
-                ++seen.Booked;
+        const auto like = [&](const TransferRow& t) {
+            return t.AccountNumber == press.AccountNumber && t.Type == u"TRANSFER_OUT" && t.Note.trimmed() == note && SameMoney(t.Amount, -press.Amount);
+        };
+        if (!MoneyCountSince(legs.Value(), legs.Truncated(), since, &MoneyLegId, like, seen))
+            co_return std::nullopt;
     } else {
         // A staff deposit or withdrawal is its own entry in the funds list, held or booked. Only a withdrawal held
         // for a second approval names its recorder (as its first approver).
@@ -125,7 +151,7 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
 
 // The press as the server shows it after before, when it does: booked, held in a row of its own that was not there,
 // or held and reviewed since by another staff member (approved and booked, or rejected). A change like it that the
-// server shows without naming whose it is is told as such: it may be another desk's.
+// server shows without naming whose it is is told as such: it may be another desk's. Now is read since before.
 std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
     bool other = false;
     for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it) {
@@ -144,7 +170,7 @@ std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& bef
             return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
         return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, it.key()};
     }
-    if (other || now.Booked > before.Booked)
+    if (other || now.Booked > 0)
         return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
     return std::nullopt;
 }
@@ -208,67 +234,90 @@ QString MoneyAuditAction(const MoneyPress& press) {
     return {};
 }
 
-// Who booked changes of the press's kind on its account since the send, as the audit log names them.
+// How many pages of the audit log a look-up reads back to its mark before it leaves the log's word open.
+constexpr int MoneyAuditPages = 200;
+
+// The newest entry of the account's audit log, as the read before the send sees it: the mark the look-up after a
+// lost answer reads back to. None when the staff member is not known from the sign-in or the log cannot be read:
+// the press is still sent, and its look-up cannot ask the log.
+QCoro::Task<std::optional<QString>> MoneyAuditMarkAsync(BackOfficeClient& client, MoneyPress press) {
+    if (client.SignedInEmail().isEmpty() || MoneyAuditAction(press).isEmpty())
+        co_return std::nullopt;
+    const auto page = co_await client.FetchAuditPageAsync(press.AccountNumber, {}, {}, {}, {});
+    if (!page.Ok())
+        co_return std::nullopt;
+    const QList<AuditEntry>& rows = page.Value().Rows;
+    if (rows.isEmpty())
+        co_return QString();
+    if (rows.first().Row.Id.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first().Row.Id;
+}
+
+// Who booked changes of the press's kind on its account after the mark, as the audit log names them.
 struct MoneyAuthors {
     int Mine = 0;
     int Others = 0;
 };
 
-// None when the staff member is not known from the sign-in, or the log cannot be read whole since the send.
-QCoro::Task<std::optional<MoneyAuthors>> MoneyAuthorsAsync(BackOfficeClient& client, MoneyPress press, QDateTime since) {
+// The log read page by page, newest first and narrowed to the account, back to the mark of the read before the send.
+// None when the staff member is not known from the sign-in, there is no mark, or the log does not reach back to it.
+QCoro::Task<std::optional<MoneyAuthors>> MoneyAuthorsAsync(BackOfficeClient& client, MoneyPress press, std::optional<QString> mark) {
     const QString me = client.SignedInEmail();
     const QString action = MoneyAuditAction(press);
-    if (me.isEmpty() || action.isEmpty() || !since.isValid())
-        co_return std::nullopt;
-    const auto log = co_await client.FetchAuditPageAsync({}, since.toString(Qt::ISODateWithMs), {}, {}, {});
-    if (!log.Ok() || log.Value().HasOlder || log.Truncated())
+    if (me.isEmpty() || action.isEmpty() || !mark)
         co_return std::nullopt;
     MoneyAuthors authors;
-    for (const AuditEntry& e : log.Value().Rows) {
-        if (e.Action != action || e.Row.EntityType != u"ACCOUNT" || (e.Row.EntityId != press.AccountNumber && e.Row.EntityId != press.AccountId))
-            continue;
-        // An entry whose time cannot be read, or from before the send, leaves the log's word open.
-        const QDateTime at = QDateTime::fromString(e.CreatedAt, Qt::ISODateWithMs);
-        if (!at.isValid())
+    QString beforeId;
+    for (int pages = 0; pages < MoneyAuditPages; ++pages) {
+        const auto page = co_await client.FetchAuditPageAsync(press.AccountNumber, {}, {}, {}, beforeId);
+        if (!page.Ok())
             co_return std::nullopt;
-        if (at < since)
-            continue;
-        ++(MoneySameName(me, e.Row.ActorEmail) ? authors.Mine : authors.Others);
-    }
-    co_return authors;
-}
-
-// Bookings like the press that the server shows now and did not before, without naming whose they are.
-int MoneyFresh(const MoneySeen& before, const MoneySeen& now, QString* status) {
-    int fresh = now.Booked - before.Booked;
-    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
-        if (!before.Rows.contains(it.key()) && !it->Mine) {
-            ++fresh;
-            *status = it->Status;
+        const QList<AuditEntry>& rows = page.Value().Rows;
+        for (const AuditEntry& e : rows) {
+            if (!mark->isEmpty() && e.Row.Id == *mark)
+                co_return authors;
+            if (e.Row.Id.isEmpty())
+                co_return std::nullopt;
+            if (e.Action != action || e.Row.EntityType != u"ACCOUNT" || (e.Row.EntityId != press.AccountNumber && e.Row.EntityId != press.AccountId))
+                continue;
+            ++(MoneySameName(me, e.Row.ActorEmail) ? authors.Mine : authors.Others);
         }
-    return fresh;
+        // The log's end: read whole back to a mark of an empty log; a mark it no longer shows leaves its word open.
+        if (!page.Value().HasOlder) {
+            if (!mark->isEmpty())
+                co_return std::nullopt;
+            co_return authors;
+        }
+        if (rows.isEmpty() || rows.last().Row.Id == beforeId)
+            co_return std::nullopt;
+        beforeId = rows.last().Row.Id;
+    }
+    co_return std::nullopt;
 }
 
-// What the server shows of the press sent at sentAt, as MoneyShown, with the audit log's word on a booking that
-// names no author: one booked by this staff member alone since the send is this press's; none booked by this staff
-// member means the new bookings are other desks' and this press booked nothing (none); anything else stays
-// not tellable.
-QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen before, MoneySeen now,
-                                                    QDateTime sentAt) {
+// Bookings like the press that a read since before shows without naming them this staff member's; with rows,
+// those whose row names no author either (a funds entry; a held request names its requester).
+int MoneyUnclaimed(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now, bool rows = true) {
+    int unclaimed = now.Booked;
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
+        unclaimed += !before.Rows.contains(it.key()) && !it->Mine && (rows || MoneyIsFunds(press)) ? 1 : 0;
+    return unclaimed;
+}
+
+// What the server shows of the press read before before, as MoneyShown, with the audit log's word on a booking
+// that names no author. Each such booking found is one entry of the log since the mark: where none of the entries is
+// this staff member's and other desks' entries account for every booking found, those are theirs and this press
+// booked nothing (none). Otherwise it stays not tellable: the log names the staff member, not the session (another
+// window, a second desk signed in as the same person), and an entry names neither amount nor note, so an equal
+// booking of the other session reads as this press's.
+QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen before, MoneySeen now) {
     std::optional<MoneyRun> shown = MoneyShown(press, before, now);
     if (!shown || shown->Error != MoneyDecisions::NotTellable)
         co_return shown;
-    QString status;
-    const int fresh = MoneyFresh(before, now, &status);
-    const auto authors = co_await MoneyAuthorsAsync(client, press, sentAt);
-    if (!authors)
-        co_return shown;
-    if (authors->Mine == 0)
+    const auto authors = co_await MoneyAuthorsAsync(client, press, before.Audit);
+    if (authors && authors->Mine == 0 && authors->Others >= MoneyUnclaimed(press, before, now, false))
         co_return std::nullopt;
-    if (authors->Mine == 1 && fresh >= authors->Others + 1) {
-        const bool funds = MoneyIsFunds(press) && !status.isEmpty() && status != u"PENDING";
-        co_return MoneyRun{MoneyRun::Kind::Done, funds ? status : QStringLiteral("COMPLETED"), {}, {}};
-    }
     co_return shown;
 }
 
@@ -277,7 +326,7 @@ QCoro::Task<std::optional<MoneyRun>> MoneyToldAsync(BackOfficeClient& client, Mo
 bool MoneyShowsDone(const MoneyRun& run, const MoneySeen& before, const MoneySeen& now) {
     if (!run.RequestId.isEmpty())
         return now.Rows.contains(run.RequestId) && !before.Rows.contains(run.RequestId);
-    if (now.Booked > before.Booked)
+    if (now.Booked > 0)
         return true;
     for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
         if (!before.Rows.contains(it.key()))
@@ -285,19 +334,38 @@ bool MoneyShowsDone(const MoneyRun& run, const MoneySeen& before, const MoneySee
     return false;
 }
 
+// A booking made while unclaimed changes like it were on the account says how many the account now shows.
+MoneyRun MoneyBookedBeside(MoneyRun run, const MoneyPress& press, int unclaimed) {
+    if (unclaimed > 0 && run.Outcome == MoneyRun::Kind::Done && run.Status != u"PENDING")
+        run.Error = MoneyDecisions::BookedAgain(unclaimed + 1, press.Amount, press.Note.trimmed());
+    return run;
+}
+
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
 // the answer told nothing. One whose booking cannot be told as its own stays held: the next press reads and tells
-// what is on the account, sending nothing, and only a press after that may book again.
+// what is on the account, sending nothing, and only a press after that may book again, saying so.
 QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
     const QString staff = client.SignedInEmail();
+    int unclaimed = 0;
     if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
         const MoneyLost earlier = *lost;
-        const auto now = co_await MoneySeeAsync(client, earlier.Press, staff);
+        const auto now = co_await MoneySeeAsync(client, earlier.Press, staff, &earlier.Before);
         if (!now)
             co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
-        auto shown = co_await MoneyToldAsync(client, earlier.Press, earlier.Before, *now, earlier.SentAt);
-        once.Kept.remove(key);
-        if (shown) {
+        auto shown = co_await MoneyToldAsync(client, earlier.Press, earlier.Before, *now);
+        const bool untold = shown && shown->Error == MoneyDecisions::NotTellable;
+        if (untold && !earlier.Told) {
+            // Told once what is on the account: the press after this one may book again.
+            MoneyLost told = earlier;
+            told.Told = true;
+            once.Keep(key, told);
+            co_return MoneyNothingSent(once, key, *shown);
+        }
+        once.Settle(key);
+        if (untold) {
+            if (MoneySamePress(earlier.Press, press))
+                unclaimed = MoneyUnclaimed(earlier.Press, earlier.Before, *now);
+        } else if (shown) {
             if (MoneySamePress(earlier.Press, press))
                 co_return *shown;
             if (shown->Outcome != MoneyRun::Kind::Done)
@@ -306,42 +374,55 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
             shown->Error = MoneyDecisions::EarlierWentThrough;
             co_return MoneyNothingSent(once, key, *shown);
         }
-        // The server does not show it booked: it did not happen, and this press may send.
+        // The server does not show it booked, or this press was told what is on the account already: it may send.
     }
     QString refusal;
-    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, staff, &refusal);
+    std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, staff, nullptr, &refusal);
     if (!before)
         co_return MoneyNothingSent(once, key,
                                    MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}});
-    const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+    // The holds could not be read in full: one of them may be this change, so this press only reads.
+    if (once.ReadFirst()) {
+        once.ReadMade();
+        co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Refused, {}, MoneyDecisions::HoldsUnread, {}});
+    }
+    before->Audit = co_await MoneyAuditMarkAsync(client, press);
+    // Held from the moment it leaves: a client made again before the answer reads the server before it sends.
+    once.Keep(key, MoneyLost{press, *before});
     MoneyRun run = co_await MoneySendAsync(client, press);
-    if (run.Outcome != MoneyRun::Kind::Done && run.Outcome != MoneyRun::Kind::Unknown)
+    if (run.Outcome != MoneyRun::Kind::Done && run.Outcome != MoneyRun::Kind::Unknown) {
+        once.Settle(key);
         co_return run;
-    const std::optional<MoneySeen> after = co_await MoneySeeAsync(client, press, staff);
+    }
+    const std::optional<MoneySeen> after = co_await MoneySeeAsync(client, press, staff, &*before);
     if (run.Outcome == MoneyRun::Kind::Done) {
         // A booking's answer names nothing of the press (its account, amount or note), so a copy of another booking's
         // answer reads alike: it counts once the server shows the booking, or the request holding it, that was not
         // there before. Otherwise the outcome is not known.
-        if (after && MoneyShowsDone(run, *before, *after))
-            co_return run;
-        // A list cut by the booking itself: the audit log since the send names this staff member's booking.
+        if (after && MoneyShowsDone(run, *before, *after)) {
+            once.Settle(key);
+            co_return MoneyBookedBeside(run, press, unclaimed);
+        }
+        // A list that does not reach back to the mark: the audit log since the mark names this staff member's booking.
         if (!after && run.RequestId.isEmpty()) {
-            const auto authors = co_await MoneyAuthorsAsync(client, press, sentAt);
-            if (authors && authors->Mine > 0)
-                co_return run;
+            const auto authors = co_await MoneyAuthorsAsync(client, press, before->Audit);
+            if (authors && authors->Mine > 0) {
+                once.Settle(key);
+                co_return MoneyBookedBeside(run, press, unclaimed);
+            }
         }
         run = MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText(), {}};
     }
     if (after) {
-        const auto shown = co_await MoneyToldAsync(client, press, *before, *after, sentAt);
-        if (shown && shown->Error != MoneyDecisions::NotTellable)
-            co_return *shown;
-        if (shown) {
-            once.Kept.insert(key, MoneyLost{press, *before, sentAt});
-            co_return *shown;
+        const auto shown = co_await MoneyToldAsync(client, press, *before, *after);
+        // Told by what the server shows; one whose author nothing names stays held.
+        if (shown && shown->Error != MoneyDecisions::NotTellable) {
+            once.Settle(key);
+            co_return MoneyBookedBeside(*shown, press, unclaimed);
         }
+        if (shown)
+            co_return *shown;
     }
-    once.Kept.insert(key, MoneyLost{press, *before, sentAt});
     co_return run;
 }
 
@@ -355,13 +436,15 @@ bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPres
 
 // A press behind the guard of its key, one send at a time; settle carries it out.
 template <typename Settle>
-QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
+QCoro::Task<MoneyRun> MoneyOnceAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
     // A double click is one press: the second says it sent nothing. A click after a press that sent nothing is a
     // press of its own, which reads and may send.
     if (MoneyJustPressed(once, key, press))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
     if (!once.Sends.TryBegin(key))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}};
+    // What another client of this staff member left unknown, or this one before a restart, is read first.
+    once.UseHoldsOf(client);
     MoneyOnce::Sent& pressed = once.Pressed[key];
     pressed = MoneyOnce::Sent{press, {}};
     pressed.Since.start();
@@ -378,7 +461,7 @@ QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress pr
 
 QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
     const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
-    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&client, &once, &key](MoneyPress p) {
+    co_return co_await MoneyOnceAsync(client, once, key, std::move(press), [&client, &once, &key](MoneyPress p) {
         return MoneySettledAsync(client, once, key, std::move(p));
     });
 }
@@ -460,8 +543,8 @@ std::optional<MoneyRun> MoneyItemTold(const QString& action, const MoneyItemSeen
 
 // The decision sent once: the answer as the table reads it, and a lost or refused one told by what the item shows.
 template <typename R>
-QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
-                                             QString action, R sent, QString status, bool marked) {
+QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyItem item, QString requestId, QString action, R sent,
+                                             QString status, bool marked) {
     // A done answer that shows the item otherwise than asked says nothing of this decision.
     if (sent.Ok() && MoneyDecidedAsAsked(action, status, marked))
         co_return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
@@ -473,7 +556,6 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
         if (seen && seen->Status != MoneyDecidedUnseen)
             if (auto told = MoneyItemTold(action, *seen))
                 co_return *told;
-        once.Undecided.insert(key, action);
         if (seen && seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(action, *seen);
         co_return MoneyRun{MoneyRun::Kind::Unknown, seen ? seen->Status : QString(),
@@ -485,17 +567,42 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
     co_return MoneyRun{MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message, {}};
 }
 
+// The decision sent, and told by its answer or by what the item shows.
+QCoro::Task<MoneyRun> MoneyDecisionSentAsync(BackOfficeClient& client, MoneyItem item, QString requestId, QString action, QString note) {
+    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
+    if (item == MoneyItem::Balance) {
+        const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Payout) {
+        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Position) {
+        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, false);
+    }
+    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
+    const QString status = sent.Ok() ? sent.Value().second : QString();
+    co_return co_await MoneyDecisionToldAsync(client, item, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+}
+
 QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
                                                 QString action, QString note) {
-    if (once.Undecided.contains(key)) {
-        const QString asked = once.Undecided.value(key);
+    // A decision whose answer was lost is read first; so is every decision while the holds could not be read in full
+    // (one of this staff member's may be lost among them): only an item still waiting is decided.
+    if (once.Undecided.contains(key) || once.ReadFirst()) {
+        const QString asked = once.Undecided.value(key, action);
         const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
             co_return MoneyNothingSent(once, key, MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}});
         // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
         if (seen->Status == MoneyDecidedUnseen)
             co_return *MoneyItemTold(asked, *seen);
-        once.Undecided.remove(key);
+        once.SettleDecision(key);
         if (auto told = MoneyItemTold(asked, *seen)) {
             if (asked != action && told->Outcome == MoneyRun::Kind::Done)
                 co_return MoneyRun{MoneyRun::Kind::Refused, told->Status, MoneyDecisions::EarlierWentThrough, {}};
@@ -503,25 +610,12 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         }
         // Still open: the lost decision was not carried out, and this press may send.
     }
-    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
-    if (item == MoneyItem::Balance) {
-        const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    if (item == MoneyItem::Payout) {
-        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    if (item == MoneyItem::Position) {
-        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
-        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
-    }
-    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
-    const QString status = sent.Ok() ? sent.Value().second : QString();
-    co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+    // Held from the moment it leaves; a decision told by the answer or by the item is settled.
+    once.KeepDecision(key, action);
+    const MoneyRun run = co_await MoneyDecisionSentAsync(client, item, requestId, action, note);
+    if (run.Outcome != MoneyRun::Kind::Unknown)
+        once.SettleDecision(key);
+    co_return run;
 }
 
 // One decision or review behind the guard of its item: a double click is one press; an item whose last decision
@@ -536,12 +630,18 @@ QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& 
     press.Kind = key;
     press.AccountId = requestId;
     press.Note = action;
-    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&](const MoneyPress&) {
+    co_return co_await MoneyOnceAsync(client, once, key, std::move(press), [&](const MoneyPress&) {
         return MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
     });
 }
 
 }  // namespace
+
+QString MoneyDecisions::BookedAgain(int changes, const core::ExactDecimal& amount, const QString& note) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+    const QString count = changes >= 0 && changes <= 10 ? QString::fromLatin1(words[changes]) : QString::number(changes);
+    return QStringLiteral("Booked again: the account now shows %1 changes of %2 \"%3\"").arg(count, amount.ToText(), note);
+}
 
 QCoro::Task<MoneyRun> MoneyDecisions::AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind,
                                                   QString amount, QString currency, QString note) {

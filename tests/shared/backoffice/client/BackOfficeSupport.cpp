@@ -1,5 +1,9 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/money/HeldMoney.h"
+#include "shared/backoffice/money/MoneyDecisions.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QMessageAuthenticationCode>
@@ -100,6 +104,13 @@ StaffBroker::Client StaffBroker::SignedIn(const QString& user) const {
     return c;
 }
 
+void StaffBroker::SignOutAndIn(Client& c, const QString& user) {
+    Await(c.Office->RevokeManageSessionAsync());
+    const auto signedIn = Await(c.Office->ManageLoginAsync(Email(user), QString::fromLatin1(StaffPassword), false));
+    EXPECT_TRUE(signedIn.Ok() && !signedIn.Value().RequiresTwoFactor) << user.toStdString() << ": " << signedIn.Error().toStdString();
+    EXPECT_EQ(c.Office->SignedInEmail(), Email(user));
+}
+
 StaffBroker::Client StaffBroker::Staff(const QString& user, const QString& address) const {
     Client c = NewClient(address);
     JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};
@@ -182,6 +193,10 @@ QString StaffBroker::Totp(const QString& base32Secret, qint64 atMs) {
     const quint32 n = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16) |
                       (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
     return QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void StaffSuite::ForgetHeldMoney() {
+    QDir(backoffice::MoneyOnce::DataFolder() + u'/' + backoffice::HeldMoney::FolderName).removeRecursively();
 }
 
 void TrustDevAuthorityInQt() {

@@ -58,6 +58,8 @@ public:
     // A client signed in as this user through the back office's own sign-in (its second factor too, for admin): the
     // client knows whom it signed in as.
     Client SignedIn(const QString& user) const;
+    // The client signed out on the server and signed in again as this user, through the back office's own sign-in.
+    static void SignOutAndIn(Client& c, const QString& user);
     // A client signed in as trader 5001.
     Client Trader() const;
 
@@ -100,7 +102,10 @@ protected:
     void SetUp() override {
         broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
         broker->ClearRequests();
+        ForgetHeldMoney();
     }
+    // What an earlier test left unknown in the data folder is no test's: a broker on a port used before is a new one.
+    static void ForgetHeldMoney();
 
     static inline StaffBroker* broker = nullptr;
 };

@@ -638,12 +638,18 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     // The same change pressed again while it is out is that press: it sends nothing and says so.
     EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")),
               (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
-    // Its answer lost, it is read back: the new leg, and the audit log naming this staff member its only author.
+    // Its answer lost, it is read back: the new leg, which the audit log names this staff member's, and no more:
+    // another session of the same staff member would read alike.
     const MoneyRun lost = Await(std::move(pressed));
-    EXPECT_EQ(lost, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}})) << lost.Error.toStdString();
+    EXPECT_EQ(lost, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
-    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "5001", "1", "USD", "x"));
+    // A guard made again finds the lost transfer held: it tells what is on the account first and sends nothing.
+    backoffice::MoneyOnce fresh;
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, fresh, "7201", "7201", "5001", "1", "USD", "x")),
+              (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_EQ(posts(), 1);
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, fresh, "7201", "7201", "5001", "1", "USD", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
     // The account's funds history shows each transfer once, in its own chip and total.
@@ -710,13 +716,16 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
 
     // The answer is lost after the server booked it: a second press meanwhile sends nothing, and the first is told
-    // done: the ledger shows the booking and the audit log names this staff member its author.
+    // what the server shows: the ledger shows the booking, and the audit log names this staff member, not which of
+    // the staff member's sessions booked it. Pressed again, it tells so once more and sends nothing.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
-    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    const MoneyRun untold{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
+    EXPECT_EQ(Await(std::move(pressed)), untold);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), untold);
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);
 
@@ -730,20 +739,20 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_DOUBLE_EQ(account().Balance, 130);
 
     // Lost, and the look-up cannot read the queue either: the next press reads again first, finds it booked by this
-    // staff member and sends nothing.
+    // staff member (by which session, the server does not say) and sends nothing.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET"})");   // the read before the send
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
     broker->ClearRequests();
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), untold);
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 131.25);
 
-    // A credit whose answer is lost is read from its line in the account's ledger and the audit log's entry by this
-    // staff member; a large change from the queue that holds it, which names who asked.
+    // A credit whose answer is lost is read from its line in the account's ledger; a large change from the queue
+    // that holds it, which names who asked.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
-    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), untold);
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();

@@ -246,8 +246,10 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
                 EXPECT_EQ(button.Sends(*broker), 1);
                 QTest::qWait(once.DoubleClickMs + 20);   // read, then pressed again
             }
+            // Booked beside a change of unknown author, it says so.
             const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
-            EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
+            const QString beside = k.OnSend.contains(u"drop") ? MoneyDecisions::BookedAgain(2, Exact("7.25"), "fee refund") : QString();
+            EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", beside, {}})) << later.Error.toStdString();
             EXPECT_EQ(button.Sends(*broker), 2);
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
         }
@@ -444,10 +446,10 @@ TEST_F(MoneyDecisionsTest, CreditGivenAndTakenBackReadsAsSuchInTheLedger) {
     }
 }
 
-// The longest of the lists a press of the button reads to settle it, as the server holds them now.
+// The longest of the lists a press of the button must read whole to settle it (the held requests, the funds
+// entries), as the server holds them now. A ledger or the transfer legs it reads back to the newest row it saw.
 int LongestMoneyList(backoffice::BackOfficeClient& office, const MoneyButton& button) {
     using K = MoneyButton::Kind;
-    qsizetype longest = 0;
     if (button.Is == K::Deposit || button.Is == K::Withdrawal) {
         const auto funds = Await(office.FetchFundsRequestsAsync());
         EXPECT_TRUE(funds.Ok());
@@ -455,19 +457,12 @@ int LongestMoneyList(backoffice::BackOfficeClient& office, const MoneyButton& bu
     }
     const auto held = Await(office.FetchBalanceAdjustmentRequestsAsync(true));
     EXPECT_TRUE(held.Ok());
-    longest = held.Value().size();
-    if (button.Is == K::Transfer) {
-        const auto legs = Await(office.FetchTransfersAsync());
-        EXPECT_TRUE(legs.Ok());
-        return int(std::max(longest, legs.Value().size()));
-    }
-    const auto ledger = Await(office.FetchAccountActivityAsync(button.Account));
-    EXPECT_TRUE(ledger.Ok());
-    return int(std::max(longest, ledger.Value().size()));
+    return int(held.Value().size());
 }
 
-// A list is cut only when the server says so. The transfer and funds lists cover the whole broker: one that fills
-// the row limit and is whole settles a press and lets it send; one the server says is cut sends nothing.
+// A list is cut only when the server says so. The held requests and funds lists cover the whole broker: one that
+// fills the row limit and is whole settles a press and lets it send; one the server says is cut sends nothing. A
+// ledger or the transfer legs, cut at the same limit, are read back to the newest row the read before the send saw.
 TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
     // Signed in through the back office's own sign-in: the audit log tells a booking that cut the list as its own.
     auto c = broker->SignedIn(QStringLiteral("admin2"));
@@ -476,6 +471,9 @@ TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
         MoneyOnce once(0);
         for (const char* note : {"first", "second"})
             ASSERT_EQ(Await(button.Press(*c.Office, once, "5", note, QStringLiteral("limit-") + note + button.Account)).Outcome, Kind::Done);
+        if (button.Is != MoneyButton::Kind::Deposit && button.Is != MoneyButton::Kind::Withdrawal)
+            for (int held = 0; held < 2; ++held)   // held requests of other amounts fill the queue
+                ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync(button.Account, "900", "USD", "held")).Value().Pending);
         const int longest = LongestMoneyList(*c.Office, button);
         ASSERT_GE(longest, 2);
         const core::ExactDecimal before = button.Moved(*c.Office);
@@ -486,7 +484,8 @@ TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
                   (MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}));
         EXPECT_EQ(button.Sends(*broker), 0);
 
-        ASSERT_EQ(broker->Control("/dev/row-limit", QStringLiteral(R"({"limit":%1})").arg(longest)), 200);
+        // Room for the newest rows the read before the send saw, and the two legs of a transfer.
+        ASSERT_EQ(broker->Control("/dev/row-limit", QStringLiteral(R"({"limit":%1})").arg(std::max(longest, 3))), 200);
         EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "third", QStringLiteral("limit-c-") + button.Account)),
                   (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
         EXPECT_EQ(button.Sends(*broker), 1);

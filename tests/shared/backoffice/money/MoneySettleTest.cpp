@@ -239,10 +239,18 @@ TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothi
             if (k.Amount[0] == '-')   // credit to take back
                 ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(button.Account, "20", "USD", "given")).Ok());
             const core::ExactDecimal before = button.Moved(*c.Office);
+            // The settling read's ledger reaches back to the newest line the read before the send saw.
+            QString ledger = k.Ledger;
+            const auto lines = Await(c.Office->FetchAccountActivityAsync(button.Account));
+            ASSERT_TRUE(lines.Ok()) << lines.Error().toStdString();
+            if (!transfer && !lines.Value().isEmpty()) {
+                ledger.replace(QStringLiteral("]}"), QStringLiteral(R"(,{"entityId":"%1","txType":"DEPOSIT","amount":"1.00","note":"older"}]})")
+                                                         .arg(lines.Value().first().EntityId));
+            }
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
             ASSERT_EQ(Fault(*broker, read, "GET", {}), 200);                      // the read before the send
             ASSERT_EQ(Fault(*broker, read, "GET", R"("status":503)"), 200);       // the read after it
-            ASSERT_EQ(Fault(*broker, read, "GET", "\"body\":" + (transfer ? k.Legs : k.Ledger)), 200);   // the next press's
+            ASSERT_EQ(Fault(*broker, read, "GET", "\"body\":" + (transfer ? k.Legs : ledger)), 200);   // the next press's
             broker->ClearRequests();
             EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})).Outcome, Kind::Unknown);
             const MoneyRun next = Await(button.Press(*c.Office, once, k.Amount, "lost", {}));
@@ -285,23 +293,23 @@ TEST_F(MoneySettleTest, TwoDesksBookingTheSameAmountAndNoteAreNeverToldTheOthers
     }
 }
 
-// A booking whose answer was lost is settled by who made it, as the server records it: the audit log names this
-// staff member as the author of the one booking since the send (or the held request names its requester), so it is
-// told done (or held with its request) and never sent again. Where nothing tells (no sign-in of its own, the audit
-// log unreadable), it stays unknown and held: the next press reads and says what is on the account, sending
-// nothing, and only a press after that books again. Never booked twice silently.
-TEST_F(MoneySettleTest, ALostBookingIsSettledByItsAuthorAsTheServerRecordsIt) {
+// A booking whose answer was lost, found on the account, is never told done by who made it: the audit log names the
+// staff member (signed in through the back office's own sign-in), not which of the staff member's sessions, and
+// nothing else the server shows tells this press from another session's equal one. Where nothing tells at all (no
+// sign-in of its own, the audit log unreadable) it is the same. It stays unknown and held: the next press reads and
+// says what is on the account, sending nothing, and only a press after that books again, saying that the account
+// now shows two such changes. Never booked twice silently.
+TEST_F(MoneySettleTest, ALostBookingFoundOnTheAccountStaysUnknownAndTheBookingAfterItSaysSo) {
     const QString audit = QStringLiteral("/api/manage/audit");
     const struct {
         const char* Name;
         bool SignedIn;
         QString OnAudit;   // a fault on every read of the audit log
-        bool Tells;
     } cases[] = {
-        {"signed in", true, {}, true},
-        {"signed in, audit log unreadable", true, R"("status":503,"count":9)", false},
-        {"signed in, audit log a page", true, R"("body":"<html>busy</html>","count":9)", false},
-        {"session only", false, {}, false},
+        {"signed in", true, {}},
+        {"signed in, audit log unreadable", true, R"("status":503,"count":9)"},
+        {"signed in, audit log a page", true, R"("body":"<html>busy</html>","count":9)"},
+        {"session only", false, {}},
     };
     int first = 6400;
     for (const auto& k : cases) {
@@ -318,12 +326,6 @@ TEST_F(MoneySettleTest, ALostBookingIsSettledByItsAuthorAsTheServerRecordsIt) {
             const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1").arg(first)));
             EXPECT_EQ(button.Sends(*broker), 1);
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
-            if (k.Tells) {
-                EXPECT_EQ(told, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << told.Error.toStdString();
-                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
-                ClearFaults(*broker);
-                continue;
-            }
             EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
             EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
             // Pressed again: read, told what is on the account, nothing sent.
@@ -332,10 +334,11 @@ TEST_F(MoneySettleTest, ALostBookingIsSettledByItsAuthorAsTheServerRecordsIt) {
             EXPECT_EQ(button.Sends(*broker), 1);
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
             ClearFaults(*broker);
-            // Only a press after that books again, as a change of its own.
+            // Only a press after that books again, and says what the account now shows.
             EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1-b").arg(first))),
-                      (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+                      (MoneyRun{Kind::Done, "COMPLETED", MoneyDecisions::BookedAgain(2, Exact("7.25"), "author"), {}}));
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+            EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
         }
         first += 10;
     }

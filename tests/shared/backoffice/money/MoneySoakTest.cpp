@@ -24,10 +24,12 @@ struct SoakCase {
     QList<SoakStep> Steps;   // press n meets step n; later presses meet no fault
     int DoubleClickMs = 0;   // when set, the first press is a double click this far apart
     bool OtherDesk = false;  // after the first press another desk books the same amount and note on the account
-    int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0, SecondToldOtherwise = 0;
+    int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0, SecondToldOtherwise = 0,
+        MadeAgain = 0;
 };
 
-// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
+// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default;
+// ONDEL_SOAK_CLOCK_MS sets the server's clock ahead of the desk's, or behind it).
 // Each change (a random amount on one of the seven buttons: adjustment, credit, transfer, deposit, withdrawal, the
 // approval of a client's deposit, the review of a held adjustment) is pressed as a person would: again, once told,
 // while the outcome is unknown or the read before the send failed, never again once told done or refused or that a
@@ -36,11 +38,17 @@ struct SoakCase {
 // 0. A double click is one press: its second press says it sent nothing, or, after a first that sent nothing, is a
 // press of its own (column "2nd said" counts the others: 0).
 // Two desks: another staff member books the same amount and note on the account after the first press.
+// The back-office client is made again at random points, as a restart, a sign-out and in, or a second window (with
+// a guard of its own, from the data folder): before one in three presses again, and before one change in ten
+// (column "again"). ONDEL_SOAK_SEED sets the seed (2026 by default).
 TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
-    auto c = broker->SignedIn(QStringLiteral("admin2"));
+    // ONDEL_SOAK_CLOCK_MS: the server's clock this far from the desk's (behind when negative).
+    const qint64 clockMs = qEnvironmentVariable("ONDEL_SOAK_CLOCK_MS").toLongLong();
+    ASSERT_EQ(broker->Control("/dev/clock", QStringLiteral(R"({"offsetMs":%1})").arg(clockMs)), 200);
+    auto c = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
     auto other = broker->SignedIn(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
     // Withdrawals and transfers have room for every press.
@@ -102,7 +110,39 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         {"two desks: answered", {}, 0, true},
     };
 
-    QRandomGenerator random(2026);
+    const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED")) : 2026;
+    std::printf("staff money soak: %d presses, seed ONDEL_SOAK_SEED=%u\n", target, seed);
+    QRandomGenerator random(seed);
+    // Short enough that a person's second press, once told, is a press of its own; long enough for 40-150 ms.
+    auto once = std::make_unique<MoneyOnce>(200);
+    MoneyOnce desk(200);
+    // Windows left open when a second one took over: their clients and guards stay until the soak ends.
+    std::vector<std::pair<std::unique_ptr<StaffBroker::Client>, std::unique_ptr<MoneyOnce>>> windows;
+    int restarts = 0, signIns = 0, secondWindows = 0;
+    const auto madeAgain = [&](SoakCase& k) {
+        ++k.MadeAgain;
+        switch (random.bounded(3)) {
+        case 0:
+            once.reset();
+            c.reset();
+            c = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
+            ++restarts;
+            break;
+        case 1:
+            once.reset();
+            StaffBroker::SignOutAndIn(*c, QStringLiteral("admin2"));
+            ++signIns;
+            break;
+        default:
+            windows.emplace_back(std::move(c), std::move(once));
+            if (windows.size() > 3)
+                windows.erase(windows.begin());
+            c = std::make_unique<StaffBroker::Client>(broker->SignedIn(QStringLiteral("admin2")));
+            ++secondWindows;
+            break;
+        }
+        once = std::make_unique<MoneyOnce>(200);
+    };
     int presses = 0;
     for (int round = 0; presses < target; ++round) {
         SoakCase& k = cases[size_t(round) % cases.size()];
@@ -115,13 +155,16 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         const QString item = button.OnItem() ? button.Open(*broker, *other.Office, amount, note) : QString();
         const QString key = button.OnItem() ? item : QStringLiteral("soak-%1").arg(round);
         const bool twoDesks = k.OtherDesk && !button.OnItem();
-        // Short enough that a person's second press, once told, is a press of its own; long enough for 40-150 ms.
-        MoneyOnce once(200), desk(200);
-        const core::ExactDecimal before = button.Moved(*c.Office);
+        if (random.bounded(10) == 0)
+            madeAgain(k);
+        const core::ExactDecimal before = button.Moved(*c->Office);
         MoneyRun told;
         for (int press = 0; press < 6; ++press) {
-            if (press > 0)
-                QTest::qWait(once.DoubleClickMs + 20);   // a person reads what the press was told
+            if (press > 0) {
+                QTest::qWait(once->DoubleClickMs + 20);   // a person reads what the press was told
+                if (random.bounded(3) == 0)
+                    madeAgain(k);
+            }
             if (press < k.Steps.size()) {
                 const SoakStep& step = k.Steps[press];
                 if (!step.OnSend.isEmpty())
@@ -132,19 +175,21 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
             if (press == 0 && k.DoubleClickMs > 0) {
                 // A person's double click: the second press sends nothing and says so, unless the first sent
                 // nothing: then the second is the press, and what it is told counts.
-                QCoro::Task<MoneyRun> first = button.Press(*c.Office, once, amount, note, key);
+                QCoro::Task<MoneyRun> first = button.Press(*c->Office, *once, amount, note, key);
                 QTest::qWait(k.DoubleClickMs);
-                const MoneyRun second = Await(button.Press(*c.Office, once, amount, note, key));
+                const MoneyRun second = Await(button.Press(*c->Office, *once, amount, note, key));
                 told = Await(std::move(first));
                 const bool justSent = second == MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}};
-                const bool firstSentNothing = told.Error == MoneyDecisions::NotRead;
+                // The first sent nothing: its read failed, or the hold an earlier change left on the button could not
+                // be read yet.
+                const bool firstSentNothing = told.Error == MoneyDecisions::NotRead || told.Error == MoneyDecisions::StillChecking;
                 k.SecondToldOtherwise += justSent != firstSentNothing ? 0 : 1;
                 if (firstSentNothing)
                     told = second;
                 ++presses;
                 ++k.Presses;
             } else {
-                told = Await(button.Press(*c.Office, once, amount, note, key));
+                told = Await(button.Press(*c->Office, *once, amount, note, key));
             }
             ++presses;
             ++k.Presses;
@@ -162,7 +207,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         broker->ClearRequests();
         const core::ExactDecimal typed = *core::ExactDecimal::Parse(amount);
         // What this desk booked: the other desk's booking is not this desk's.
-        const core::ExactDecimal moved = button.Moved(*c.Office) - before - (twoDesks ? typed : core::ExactDecimal());
+        const core::ExactDecimal moved = button.Moved(*c->Office) - before - (twoDesks ? typed : core::ExactDecimal());
         const int times = moved == core::ExactDecimal() ? 0 : moved == typed ? 1 : 2;
         ++k.Changes;
         k.BookedTwice += times >= 2 ? 1 : 0;
@@ -177,9 +222,12 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     const SoakColumn<SoakCase> columns[] = {
         {"presses", &SoakCase::Presses}, {"changes", &SoakCase::Changes}, {"twice", &SoakCase::BookedTwice},
         {"done/0", &SoakCase::DoneNotBooked}, {"refd/1", &SoakCase::RefusedBooked}, {"unknown", &SoakCase::EndedUnknown},
-        {"2nd said", &SoakCase::SecondToldOtherwise},
+        {"2nd said", &SoakCase::SecondToldOtherwise}, {"again", &SoakCase::MadeAgain},
     };
+    EXPECT_EQ(broker->Control("/dev/clock", R"({"offsetMs":0})"), 200);
     const SoakCase total = PrintSoakTable(cases, 50, columns);
+    std::printf("staff money soak: seed %u: the client made again %d times (%d restarts, %d sign-outs and in, %d second windows)\n",
+                seed, restarts + signIns + secondWindows, restarts, signIns, secondWindows);
     EXPECT_EQ(total.BookedTwice, 0);
     EXPECT_EQ(total.DoneNotBooked, 0);
     EXPECT_EQ(total.RefusedBooked, 0);

@@ -252,7 +252,7 @@ TEST_F(ChartedSessionTest, AChartPickedJustBeforeAStallIsTheOneTheNextStartShows
             Fault(QStringLiteral("/api/trade/candles?symbol=BTCUSD"), 500, -1);
         Run(Charts().SelectChartAsync(QStringLiteral("BTCUSD"), QStringLiteral("H1")));
         ASSERT_EQ(single->Symbol, "BTCUSD");
-        ASSERT_EQ(single->Loaded() && single->Series->Symbol() == u"BTCUSD", candles);
+        ASSERT_EQ(single->Series && single->Series->Symbol() == u"BTCUSD", candles);
 
         // The stall: the stream reconnects for longer than the grace, and the window closes meanwhile.
         State().ShellActive = true;

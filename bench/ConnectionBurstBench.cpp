@@ -11,9 +11,12 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -43,6 +46,7 @@ struct Exchange {
     QAbstractSocket::SocketError Error = QAbstractSocket::UnknownSocketError;
     QElapsedTimer Since;
     int FailedAtMs = 0;
+    int AnsweredAtMs = -1;
     bool Encrypted = false;
 
     void Start(quint16 port, QByteArray request) {
@@ -71,8 +75,10 @@ struct Exchange {
         const QByteArray head = In.left(end).toLower();
         const qsizetype at = head.indexOf("content-length:");
         const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-        if (In.size() >= end + 4 + length)
+        if (In.size() >= end + 4 + length) {
             Status = In.mid(9, 3).toInt();
+            AnsweredAtMs = int(Since.elapsed());
+        }
     }
 };
 
@@ -212,6 +218,113 @@ void BM_FiveHundredConcurrentGatewayOrders(benchmark::State& state) {
     Report(state, c);
 }
 BENCHMARK(BM_FiveHundredConcurrentGatewayOrders)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A TLS client's first record, as a QSslSocket sends it: read off a plain listener the client takes for a server.
+QByteArray ClientHello() {
+    QTcpServer listener;
+    listener.listen(QHostAddress::LocalHost);
+    QSslSocket client;
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), listener.serverPort(), QStringLiteral("trade.ondel.localhost"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!listener.hasPendingConnections() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::unique_ptr<QTcpSocket> side(listener.nextPendingConnection());
+    QByteArray hello;
+    while (side && clock.elapsed() < 5000 && (hello.size() < 5 || hello.size() < 5 + (quint8(hello[3]) << 8 | quint8(hello[4])))) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        hello += side->readAll();
+    }
+    return hello;
+}
+
+// Honest clients asking for the health route, spread over client threads of their own so that no client waits
+// long for its own side's turn: each one's time from its connect to its whole answer, -1 when it had none.
+std::vector<int> HonestBurst(quint16 port, int clients, int threads) {
+    std::vector<int> ms(size_t(clients), -1);
+    std::vector<QThread*> running;
+    for (int t = 0; t < threads; ++t) {
+        running.push_back(QThread::create([&ms, port, clients, threads, t] {
+            std::vector<Exchange> exchanges(size_t(clients / threads));
+            for (Exchange& e : exchanges)
+                e.Start(port, "GET /api/health HTTP/1.1\r\nHost: trade.ondel.localhost\r\nConnection: close\r\n\r\n");
+            QElapsedTimer clock;
+            clock.start();
+            const auto pending = [&] {
+                return std::any_of(exchanges.begin(), exchanges.end(), [](const Exchange& e) { return e.Status < 0; });
+            };
+            while (pending() && clock.elapsed() < DeadlineMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (size_t i = 0; i < exchanges.size(); ++i) {
+                ms[size_t(t) * exchanges.size() + i] = exchanges[i].Status > 0 ? exchanges[i].AnsweredAtMs : -1;
+                if (qEnvironmentVariableIsSet("ONDEL_BENCH_VERBOSE") && exchanges[i].Status <= 0)
+                    std::fprintf(stderr, "honest %d: failed %d at %d ms: %s\n", int(i), int(exchanges[i].Error),
+                                 exchanges[i].FailedAtMs, qPrintable(exchanges[i].Socket->errorString()));
+            }
+            for (Exchange& e : exchanges)
+                e.Socket->abort();
+        }));
+        running.back()->start();
+    }
+    for (QThread* thread : running) {
+        thread->wait();
+        delete thread;
+    }
+    return ms;
+}
+
+// 500 honest clients beside clients that stall in their TLS hello: range(0) of them, each sending the first 10
+// bytes of a hello (range(1) 0) or a whole hello (range(1) 1) and nothing more, connected before the burst starts.
+// The server's handshake limit is its default, the terminal's 5 s. Goal: every honest client answered within 2 s beside 100.
+void BM_HonestClientsBesideStalledHandshakes(benchmark::State& state) {
+    App();
+    const int stalledCount = int(state.range(0));
+    const bool whole = state.range(1) != 0;
+    Server s;
+    const quint16 port = s.server.port;
+    const QByteArray hello = ClientHello();
+    if (hello.size() <= 10)
+        return state.SkipWithError("no client hello");
+    std::vector<int> ms;
+    double serverCpuMs = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < stalledCount; ++i) {
+            stalled.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket* socket = stalled.back().get();
+            const QByteArray sent = whole ? hello : hello.left(10);
+            QObject::connect(socket, &QAbstractSocket::connected, socket, [socket, sent] { socket->write(sent); });
+            socket->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000 && !std::all_of(stalled.begin(), stalled.end(), [](const auto& s) {
+                   return s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() == 0;
+               }))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        const double cpuBefore = CpuMs(s.server.process->processId());
+        ms = HonestBurst(port, Connections, 4);
+        serverCpuMs = CpuMs(s.server.process->processId()) - cpuBefore;
+    }
+    std::vector<int> answered;
+    for (int m : ms)
+        if (m >= 0)
+            answered.push_back(m);
+    std::sort(answered.begin(), answered.end());
+    const auto at = [&](double share) { return answered.empty() ? -1 : answered[std::min(answered.size() - 1, size_t(share * double(answered.size())))]; };
+    state.counters["stalled"] = stalledCount;
+    state.counters["honest"] = Connections;
+    state.counters["answered"] = double(answered.size());
+    state.counters["within_2s"] = double(std::count_if(answered.begin(), answered.end(), [](int m) { return m <= 2000; }));
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = answered.empty() ? -1 : answered.back();
+    state.counters["server_cpu_ms_per_connection"] = serverCpuMs / Connections;
+}
+BENCHMARK(BM_HonestClientsBesideStalledHandshakes)
+    ->Args({0, 0})->Args({50, 0})->Args({70, 0})->Args({100, 0})->Args({100, 1})
+    ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

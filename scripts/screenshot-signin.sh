@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the sign-in card (plain, error, two-factor, forgotten password, busy, saved-account list open, switch
-# with the update prompt) over the dev server in the dark and the light theme under Xvfb and writes
+# Renders the sign-in card (plain, error, two-factor, forgotten password, busy, the last run's unexpected end,
+# saved-account list open, switch with the update prompt) over the dev server in the dark and the light theme under Xvfb and writes
 # signin-<state>-{dark,light}.png.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then

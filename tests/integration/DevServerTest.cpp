@@ -238,23 +238,21 @@ TEST(DevServer, KeepsAcceptingThroughABurstOfSilentConnections) {
     timedHealth("after");
 }
 
-// A burst of 500 clients that all start TLS at once is answered in full: the server takes them a few at a time,
-// and the time one waits for the others is not counted against its handshake limit. One thread plays every
-// client here, so the limit leaves room for it to send all 500 hellos on a loaded machine; the whole burst
-// still takes several limits.
-TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
-    DevServerProcess server({"--handshake-ms", "3000"});
-    ASSERT_TRUE(server.Start());
+namespace {
+
+struct BurstClient {
+    std::unique_ptr<QSslSocket> Socket = std::make_unique<QSslSocket>();
+    QByteArray In;
+    bool Failed = false;
+    bool Answered() const { return In.contains(R"({"status":"ok"})"); }
+};
+
+// Clients that all start TLS at once, each asking for the health route once its handshake is done.
+std::vector<BurstClient> StartBurst(quint16 port, int clients) {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(QSslCertificate::fromPath(ondel::test::DevCaFile()));
-    struct Client {
-        std::unique_ptr<QSslSocket> Socket = std::make_unique<QSslSocket>();
-        QByteArray In;
-        bool Failed = false;
-    };
-    constexpr int clients = 500;
-    std::vector<Client> burst(clients);
-    for (Client& c : burst) {
+    std::vector<BurstClient> burst(static_cast<size_t>(clients));
+    for (BurstClient& c : burst) {
         c.Socket->setSslConfiguration(config);
         QSslSocket* socket = c.Socket.get();
         QObject::connect(socket, &QSslSocket::encrypted, socket, [socket] {
@@ -263,14 +261,33 @@ TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
         QObject::connect(socket, &QIODevice::readyRead, socket, [&c] { c.In += c.Socket->readAll(); });
         QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [&c] {
             c.In += c.Socket->readAll();
-            c.Failed = !c.In.contains(R"({"status":"ok"})");
+            c.Failed = !c.Answered();
         });
-        socket->connectToHostEncrypted(QStringLiteral("trade.ondel.localhost"), server.Port());
+        socket->connectToHostEncrypted(QStringLiteral("trade.ondel.localhost"), port);
     }
+    return burst;
+}
+
+// Waits until every client is answered or cut; gives the count answered.
+qsizetype AnsweredOf(std::vector<BurstClient>& burst, int waitMs) {
     const auto count = [&](auto test) { return std::count_if(burst.begin(), burst.end(), test); };
-    const auto answered = [](const Client& c) { return c.In.contains(R"({"status":"ok"})"); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count([&](const Client& c) { return c.Failed || answered(c); }) == clients; }, 60000));
-    EXPECT_EQ(count(answered), clients) << count([](const Client& c) { return c.Failed; }) << " cut";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return count([](const BurstClient& c) { return c.Failed || c.Answered(); }) == qsizetype(burst.size());
+    }, waitMs)) << count([](const BurstClient& c) { return c.Answered(); }) << " answered";
+    return count([](const BurstClient& c) { return c.Answered(); });
+}
+
+}  // namespace
+
+// A burst of 500 clients that all start TLS at once is answered in full: the server takes them a few at a time,
+// and the time one waits for the others is not counted against its handshake limit. One thread plays every
+// client here, so the limit leaves room for it to send all 500 hellos on a loaded machine; the whole burst
+// still takes several limits.
+TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
+    DevServerProcess server({"--handshake-ms", "3000"});
+    ASSERT_TRUE(server.Start());
+    auto burst = StartBurst(server.Port(), 500);
+    EXPECT_EQ(AnsweredOf(burst, 60000), 500);
 }
 
 namespace {
@@ -295,33 +312,44 @@ QByteArray ClientHello() {
 
 }  // namespace
 
-// Handshakes that never finish begin only a few at a time: until handshakes prove quick, a burst's answered
-// ones wait for few others' turns. The rest are answered in turn as those run out of time.
-TEST(DevServer, BeginsAFewHandshakesAtOnceUntilTheyProveQuick) {
-    constexpr int limitMs = 3000;
+// Clients that stall in their handshake hold no turn an honest client needs: 50 that send the first 10 bytes of
+// a hello and stop (their handshake never begins), and 50 that send a whole hello and never finish (their turn ends
+// with the server's answer), sit beside a burst of 500 honest clients at the terminal's 5 s limit, and every
+// honest client is answered; the stalled ones are closed at their limit.
+// ConnectionBurstBench (BM_HonestClientsBesideStalledHandshakes) shows how soon.
+TEST(DevServer, ClientsThatStallInTheirHandshakeHoldNoTurnAnHonestClientNeeds) {
+    constexpr int limitMs = 5000;
     DevServerProcess server({"--handshake-ms", QString::number(limitMs)});
     ASSERT_TRUE(server.Start());
     const QByteArray hello = ClientHello();
-    ASSERT_GT(hello.size(), 5);
+    ASSERT_GT(hello.size(), 10);
     ASSERT_EQ(hello[0], 0x16);    // a handshake record
-    std::vector<std::unique_ptr<QTcpSocket>> burst;
-    for (int i = 0; i < 32; ++i) {
-        burst.push_back(std::make_unique<QTcpSocket>());
-        QTcpSocket* socket = burst.back().get();
-        QObject::connect(socket, &QAbstractSocket::connected, socket, [socket, hello] { socket->write(hello); });
-        socket->connectToHost(QHostAddress::LocalHost, server.Port());
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (int i = 0; i < 100; ++i) {
+        stalled.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* socket = stalled.back().get();
+        const QByteArray sent = i % 2 ? hello : hello.left(10);
+        QObject::connect(socket, &QAbstractSocket::connected, socket, [socket, sent] { socket->write(sent); });
+        // Each loopback has its own listener: either may take the honest clients.
+        socket->connectToHost(i / 2 % 2 ? QHostAddress::LocalHost : QHostAddress::LocalHostIPv6, server.Port());
     }
-    // Sockets the server has answered (its hello and certificate), read or closed since.
-    const auto answered = [&] {
-        return std::count_if(burst.begin(), burst.end(), [](const auto& s) {
-            return s->bytesAvailable() > 0 || s->state() != QAbstractSocket::ConnectedState;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(stalled.begin(), stalled.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() == 0; });
+    }, 5000));
+    QTest::qWait(100);
+
+    QElapsedTimer clock;
+    clock.start();
+    auto burst = StartBurst(server.Port(), 500);
+    EXPECT_EQ(AnsweredOf(burst, 60000), 500);
+    std::printf("500 honest clients beside 100 stalled answered in %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(stalled.begin(), stalled.end(), [](const auto& s) {
+            s->readAll();
+            return s->state() == QAbstractSocket::ConnectedState;
         });
-    };
-    QTest::qWait(limitMs * 2 / 3);
-    const auto first = answered();
-    EXPECT_GE(first, 1);
-    EXPECT_LE(first, 8) << "answered at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered() > first; }, limitMs * 2)) << first << " answered";
+    }, limitMs * 3)) << "a stalled client was never closed";
 }
 
 TEST(DevServer, EscapesControlCharactersInItsLog) {

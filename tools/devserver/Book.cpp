@@ -97,9 +97,9 @@ QString AuditText(const ondel::io::JsonElement& event) {
         {QStringLiteral("AlertTriggered"), QStringLiteral("Price alert triggered")},
         {QStringLiteral("MarginCall"), QStringLiteral("Margin call")}};
     static const QHash<QString, QString> reasons{
-        {QStringLiteral("CLIENT"), QStringLiteral("by the trader")}, {QStringLiteral("SL"), QStringLiteral("at stop-loss")},
-        {QStringLiteral("TP"), QStringLiteral("at take-profit")},    {QStringLiteral("STOP_OUT"), QStringLiteral("by stop-out")},
-        {QStringLiteral("CLOSE_BY"), QStringLiteral("by close-by")}};
+        {QStringLiteral("CLIENT"), QStringLiteral("by the trader")}, {QStringLiteral("manual"), QStringLiteral("by the trader")},
+        {QStringLiteral("stop_loss"), QStringLiteral("at stop-loss")}, {QStringLiteral("take_profit"), QStringLiteral("at take-profit")},
+        {QStringLiteral("stop_out"), QStringLiteral("by stop-out")},  {QStringLiteral("close_by"), QStringLiteral("by close-by")}};
     const QString type = event["type"].String();
     QString text = words.value(type, type);
     if (const QString symbol = event["symbol"].String(); !symbol.isEmpty())
@@ -404,6 +404,7 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     o.CreatedMs = now;
     o.Source = body["source"].String();
     o.IdempotencyKey = key;
+    o.LevelsBy = origin;
     o.SlAmount = body["slAmount"].String();
     o.TpAmount = body["tpAmount"].String();
     o.Sl = sl;
@@ -491,6 +492,7 @@ Position& TradingBook::Fill(Order& order, double price, const QString& origin, b
     p.OpenedMs = NowMs();
     p.OrderId = order.Id;
     p.Source = order.Source;
+    p.LevelsBy = order.LevelsBy;
     // Money levels become prices at the fill, measured from the open price.
     if (!order.SlAmount.isEmpty() && (p.Sl = LevelFromAmount(p, order.SlAmount, true)))
         p.SlAmount = order.SlAmount;
@@ -569,6 +571,7 @@ Reply TradingBook::ModifyOrder(const QString& account, const QString& id, const 
     if (auto bad = CheckLevels(*s, next.IsBuy, next.Price, next.Sl, next.Tp))
         return *bad;
     *o = next;
+    o->LevelsBy = origin;
     JsonWriter ev;
     ev.BeginObject().Key("type").String("OrderModified").Key("order_id").String(o->Id);
     ev.Key("symbol").String(o->Symbol).Key("origin_client_id").String(origin).EndObject();
@@ -638,6 +641,7 @@ Reply TradingBook::ModifyPosition(const QString& account, const QString& id, con
     if (auto bad = CheckLevels(*s, p->IsBuy, p->IsBuy ? q.Bid : q.Ask, next.Sl, next.Tp))
         return *bad;
     *p = next;
+    p->LevelsBy = origin;
     const Account* a = _accounts.Find(account);
     const QByteArray pos = PositionJson(*p);
     JsonWriter ev;
@@ -695,7 +699,7 @@ Reply TradingBook::ClosePosition(const QString& account, const QString& id, cons
     }
     if (!_controls.IsOpen(s->Name, _market.InSession(*s, NowMs())))
         return Reply::Error(400, "MARKET_CLOSED", "The market is closed");
-    Reply r = Reply::Json(DoClose(*p, volume, ClosePriceOf(*p), QStringLiteral("CLIENT"), origin, 0, true));
+    Reply r = Reply::Json(DoClose(*p, volume, ClosePriceOf(*p), QStringLiteral("manual"), origin, 0, true));
     if (!key.isEmpty())
         _done.insert(doneKey, {r.Status, r.Body});
     CheckMargin(account);
@@ -712,8 +716,8 @@ Reply TradingBook::CloseBy(const QString& account, const JsonElement& body, cons
     const double volume = std::min(a->Volume, b->Volume);
     // Both legs close at the other's open price, so the pair's result is the difference of the opens.
     const double price = b->OpenPrice;
-    DoClose(*a, volume, price, QStringLiteral("CLOSE_BY"), origin, b->Ticket, true);
-    DoClose(*b, volume, price, QStringLiteral("CLOSE_BY"), origin, a->Ticket, true);
+    DoClose(*a, volume, price, QStringLiteral("close_by"), origin, b->Ticket, true);
+    DoClose(*b, volume, price, QStringLiteral("close_by"), origin, a->Ticket, true);
     JsonWriter w;
     w.BeginObject().Key("queued").Bool(false).Key("closePrice").Double(price).Key("closeVolume").Double(Round2(volume));
     w.EndObject();
@@ -762,7 +766,7 @@ Reply TradingBook::CloseBulk(const QString& account, const JsonElement& body, co
         } else {
             ++ok;
             const double price = ClosePriceOf(*p);
-            DoClose(*p, p->Volume, price, QStringLiteral("CLIENT"), origin, 0, false);
+            DoClose(*p, p->Volume, price, QStringLiteral("manual"), origin, 0, false);
             results.Key("closed").Bool(true).Key("queued").Bool(false).Key("closePrice").Double(price);
         }
         results.EndObject();
@@ -889,7 +893,8 @@ void TradingBook::OnPrices(const QStringList& symbols) {
         const bool slHit = p.Sl && (p.IsBuy ? price <= *p.Sl : price >= *p.Sl);
         const bool tpHit = p.Tp && (p.IsBuy ? price >= *p.Tp : price <= *p.Tp);
         if (slHit || tpHit) {
-            DoClose(p, p.Volume, price, slHit ? QStringLiteral("SL") : QStringLiteral("TP"), QString(), 0, true);
+            DoClose(p, p.Volume, price, slHit ? QStringLiteral("stop_loss") : QStringLiteral("take_profit"), p.LevelsBy, 0,
+                    true);
             touched.insert(p.Account);
         }
     }
@@ -921,7 +926,7 @@ void TradingBook::CheckMargin(const QString& account) {
         }
         if (!worst)
             break;
-        DoClose(*worst, worst->Volume, ClosePriceOf(*worst), QStringLiteral("STOP_OUT"), QString(), 0, true);
+        DoClose(*worst, worst->Volume, ClosePriceOf(*worst), QStringLiteral("stop_out"), QString(), 0, true);
         sum = SummaryOf(*a);
     }
     const QString state = sum.Margin <= 0                            ? QStringLiteral("cleared")

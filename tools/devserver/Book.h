@@ -35,6 +35,7 @@ struct Position {
     double OpenPrice = 0;
     std::optional<double> Sl, Tp;
     QString SlAmount, TpAmount;
+    QString LevelsBy;           // the client that set the levels: their close is that client's standing order
     double Swap = 0, Commission = 0;
     qint64 OpenedMs = 0;
     QString OrderId;
@@ -63,6 +64,7 @@ struct Order {
     QString Source;
     QString IdempotencyKey;
     QString PositionId;
+    QString LevelsBy;           // the client that placed it or last changed it
 };
 
 struct Transaction {

@@ -6,6 +6,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QSslCertificate>
+#include <QSslEllipticCurve>
 #include <QSslKey>
 
 #include <cstdio>
@@ -67,6 +68,14 @@ bool DevServer::LoadTls(const QString& certFile, const QString& keyFile, QSslCon
     config.setPrivateKey(privateKey);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);   // clients are not asked for certificates
     config.setProtocol(QSsl::TlsV1_2OrLater);
+    // Key exchange on the fast curves first: left to its defaults the server settles on P-384, whose arithmetic
+    // was several times a handshake's signature.
+    QList<QSslEllipticCurve> curves;
+    for (const char* name : {"X25519", "prime256v1"})
+        if (const auto curve = QSslEllipticCurve::fromShortName(QString::fromLatin1(name)); curve.isValid())
+            curves.append(curve);
+    if (!curves.isEmpty())
+        config.setEllipticCurves(curves);
     return true;
 }
 

@@ -6,7 +6,12 @@
 #include <QSocketNotifier>
 #include <QSslSocket>
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +41,8 @@ SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits
     _limits.Handshakes = std::max(_limits.Handshakes, 1);
     _admitting = std::min(_limits.Handshakes, 4);
     _clock.start();
+    _answering.setInterval(2);
+    connect(&_answering, &QTimer::timeout, this, &SecureListener::EndAnsweredTurns);
 }
 
 SecureListener::~SecureListener() {
@@ -43,9 +50,51 @@ SecureListener::~SecureListener() {
         ::close(int(waiting.Handle));
 }
 
+namespace {
+
+// A TLS record: a five-byte header whose last two bytes are its length, at most 2^14 + 2048.
+constexpr int RecordHead = 5;
+constexpr int MostRecord = 16384 + 2048;
+
+enum class FirstRecord { Whole, Partial, Gone };
+
+// Whether the client's first record is in, read without taking it. Anything that is no TLS handshake record counts
+// as whole: the handshake refuses it at once. A partial record sets the socket to wake its reader only once the
+// rest is in (or the connection ends), so a client that stalls half-way through its hello costs no wake-ups.
+FirstRecord ReadFirstRecord(qintptr handle) {
+    unsigned char head[RecordHead];
+    const ssize_t got = ::recv(int(handle), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        return FirstRecord::Gone;
+    int need = RecordHead;
+    if (got >= 1 && head[0] != 0x16)
+        return FirstRecord::Whole;
+    if (got >= RecordHead) {
+        const int length = head[3] << 8 | head[4];
+        if (length > MostRecord)
+            return FirstRecord::Whole;
+        need += length;
+    }
+    int available = 0;
+    if (::ioctl(int(handle), FIONREAD, &available) != 0)
+        return FirstRecord::Gone;
+    const int lowWater = available >= need ? 1 : need;
+    ::setsockopt(int(handle), SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof lowWater);
+    if (available >= need)
+        return FirstRecord::Whole;
+    // Woken with the record still partial: the client closed or the connection failed.
+    pollfd ended{int(handle), POLLRDHUP, 0};
+    if (::poll(&ended, 1, 0) > 0 && (ended.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+        return FirstRecord::Gone;
+    return FirstRecord::Partial;
+}
+
+}  // namespace
+
 void SecureListener::incomingConnection(qintptr handle) {
-    // TLS starts only once the client has sent something: a connection that stays silent costs a
-    // notifier and a timer, not a TLS session, so a burst of them holds up nobody.
+    // TLS starts only once the client has sent its whole first record: a connection that stays silent, or stops
+    // part-way through its hello, costs a notifier and a timer, not a TLS session nor a turn, so a burst of them
+    // holds up nobody.
     auto* waiting = new QSocketNotifier(handle, QSocketNotifier::Read, this);
     auto* timer = new QTimer(waiting);
     timer->setSingleShot(true);
@@ -55,9 +104,16 @@ void SecureListener::incomingConnection(qintptr handle) {
         waiting->deleteLater();
     });
     connect(waiting, &QSocketNotifier::activated, this, [this, waiting, timer, handle] {
+        const FirstRecord first = ReadFirstRecord(handle);
+        if (first == FirstRecord::Partial)
+            return;
         timer->stop();
         waiting->setEnabled(false);
         waiting->deleteLater();
+        if (first == FirstRecord::Gone) {
+            ::close(int(handle));
+            return;
+        }
         _queue.push_back({handle, QDeadlineTimer(_limits.QueueMs)});
         Admit();
     });
@@ -77,12 +133,33 @@ void SecureListener::Admit() {
         if (QSslSocket* socket = Secure(next.Handle))
             _handshaking.insert(socket, _clock.elapsed());
     }
+    if (!_handshaking.isEmpty() && !_answering.isActive())
+        _answering.start();
 }
 
-// Each handshake under way waits for the others' turns on this thread, and a loaded machine makes every turn
-// longer: while handshakes end inside a sixteenth of the limit, one more may run at once; one that took over an
-// eighth halves the count, once for the handshakes begun since the last cut. Only handshakes that succeed pace
-// it: one its client stalls holds its turn until its limit, and leaves the count as it was.
+// A turn is the server's own part of a handshake: it ends once the client's hello has been read and answered
+// (nothing the client sent waits in the socket), so a client that stalls after that holds no turn. Its handshake
+// still ends at its limit.
+void SecureListener::EndAnsweredTurns() {
+    QList<QObject*> answered;
+    for (auto it = _handshaking.cbegin(); it != _handshaking.cend(); ++it) {
+        int unread = 0;
+        const auto descriptor = static_cast<QSslSocket*>(it.key())->socketDescriptor();
+        if (descriptor >= 0 && ::ioctl(int(descriptor), FIONREAD, &unread) == 0 && unread == 0)
+            answered.append(it.key());
+    }
+    for (QObject* socket : answered) {
+        Pace(socket);
+        HandshakeEnded(socket);
+    }
+    if (_handshaking.isEmpty())
+        _answering.stop();
+}
+
+// Each turn waits for the others' on this thread, and a loaded machine makes every turn longer: while turns end
+// inside a sixteenth of the limit, one more may run at once; one that took over an eighth halves the count, once
+// for the turns begun since the last cut. Only answered hellos pace it: a handshake that fails leaves the count
+// as it was.
 void SecureListener::Pace(QObject* socket) {
     const auto it = _handshaking.constFind(socket);
     if (it == _handshaking.cend())

@@ -16,7 +16,7 @@ class QSslSocket;
 
 // What one connection may send, and how long it may take.
 struct ConnectionLimits {
-    int HandshakeMs = 5000;          // the client's first byte, from accept; then its TLS handshake, from its start
+    int HandshakeMs = 5000;          // the client's whole first record, from accept; then its TLS handshake, from its start
     int QueueMs = 60000;             // a connection whose client has spoken, waiting for its turn at TLS
     int Handshakes = 128;            // TLS handshakes under way at once, at most
     int RequestMs = 10000;           // one request's head and body, from its first byte
@@ -31,9 +31,11 @@ struct ConnectionLimits {
 
 // Accepts TLS connections for QHttpServer. A connection joins the server's queue only once its handshake
 // is done, and every handshake has a time-out, so connections that never start TLS cannot stop the
-// accepting (the queue that pauses accepting counts finished handshakes only). A burst takes its turns at TLS
-// a few at a time: the time a connection waits for this server is not counted against its client. How many run
-// at once follows how long they take, so that on any machine the others' share stays well inside the limit.
+// accepting (the queue that pauses accepting counts finished handshakes only). A handshake begins once the
+// client's whole hello is in, and a burst takes its turns at TLS a few at a time: a turn is the server's reading
+// and answering of one hello, so a client that stalls before or after its hello holds none, and the time a
+// connection waits for this server is not counted against its client. How many run at once follows how long
+// turns take, so that on any machine the others' share stays well inside the limit.
 class SecureListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -53,11 +55,13 @@ private:
     void Ready(QSslSocket* socket);
     void HandshakeEnded(QObject* socket);
     void Pace(QObject* socket);
+    void EndAnsweredTurns();
 
     QSslConfiguration _config;
     ConnectionLimits _limits;
     std::deque<Spoken> _queue;              // clients that have spoken, waiting for a handshake slot
-    QHash<QObject*, qint64> _handshaking;   // handshakes under way, by when each began on _clock
+    QHash<QObject*, qint64> _handshaking;   // turns under way (hellos not answered yet), by when each began on _clock
+    QTimer _answering;                      // looks for answered hellos while turns run
     QElapsedTimer _clock;
     int _admitting = 1;                     // handshakes let run at once now, 4 at first (see Pace)
     qint64 _cutAt = 0;                      // when _admitting was last halved, on _clock

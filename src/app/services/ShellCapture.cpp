@@ -87,6 +87,12 @@ std::optional<client::ShellSnapshot> ShellCapture::CaptureShell() const {
             snap.Watch.append(q);
         }
     }
+    TakeChoices(snap);
+    snap.Calendar = _service.Market().EcoCalendar().Calendar();
+    return snap;
+}
+
+void ShellCapture::TakeChoices(client::ShellSnapshot& snap) const {
     snap.Collapsed = QStringList(_service.Market().CollapsedCategories().cbegin(),
                                  _service.Market().CollapsedCategories().cend());
     snap.Collapsed.sort();
@@ -95,22 +101,38 @@ std::optional<client::ShellSnapshot> ShellCapture::CaptureShell() const {
         snap.ChartSymbol = single->Symbol;
         snap.ChartTf = single->Tf;
     }
-    // One cached chart per symbol and timeframe, whichever slot shows it.
+    // One cached chart per symbol and timeframe, whichever slot shows it first; a chart shown now replaces a saved one.
+    const auto sameChart = [](const client::CachedChart& a, const client::CachedChart& b) {
+        return a.Symbol.compare(b.Symbol, Qt::CaseInsensitive) == 0 && a.Tf == b.Tf;
+    };
+    QList<client::CachedChart> shown;
     for (const ChartFeed::ChartSlot* slot : charts.AllSlots()) {
         auto cached = ChartFeed::CachedChartOf(slot->Series, slot->Digits);
-        if (!cached)
-            continue;
-        const bool held = std::any_of(snap.Charts.cbegin(), snap.Charts.cend(), [&](const client::CachedChart& c) {
-            return c.Symbol.compare(cached->Symbol, Qt::CaseInsensitive) == 0 && c.Tf == cached->Tf;
-        });
-        if (!held)
-            snap.Charts.append(std::move(*cached));
+        if (cached && std::none_of(shown.cbegin(), shown.cend(), [&](const auto& c) { return sameChart(c, *cached); }))
+            shown.append(std::move(*cached));
     }
-    snap.Calendar = _service.Market().EcoCalendar().Calendar();
+    snap.Charts.removeIf([&](const client::CachedChart& saved) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const auto& c) { return sameChart(c, saved); });
+    });
+    snap.Charts += shown;
+}
+
+std::optional<client::ShellSnapshot> ShellCapture::ChoicesOverSaved() const {
+    if (!_s.IsLive.load() || _s.LiveHost.isEmpty() || _lastKnown || !_s.Staleness.Stale)
+        return std::nullopt;
+    auto snap = client::ShellCache::TryLoad(ShellCacheDir(), _s.LiveHost);
+    if (!snap)
+        return std::nullopt;
+    TakeChoices(*snap);
     return snap;
 }
 
 bool ShellCapture::SaveShellCache() {
+    // A stale picture is never saved over a good one, but what the trader picked meanwhile is kept.
+    if (const auto kept = ChoicesOverSaved()) {
+        SaveOrder& saves = Saves();
+        return saves.SaveInOrder(ShellCacheDir(), *kept, saves.NextCapture());
+    }
     const auto snap = CaptureShell();
     if (!snap || snap->Watch.isEmpty())
         return false;
@@ -194,21 +216,34 @@ void ShellCapture::ShowLastKnownCharts() {
     if (panel)
         panel->SetLastKnown(label);
     ChartFeed& charts = _service.Charts();
-    if (ChartFeed::ChartSlot* single = charts.SingleSlot())
-        if (const auto cached = snap.ChartFor(snap.ChartSymbol, snap.ChartTf)) {
+    if (ChartFeed::ChartSlot* single = charts.SingleSlot()) {
+        const auto cached = snap.ChartFor(snap.ChartSymbol, snap.ChartTf);
+        if (cached) {
             single->Symbol = cached->Symbol;
             single->Tf = cached->Tf;
             single->Digits = cached->Digits;
             if (single->Chart)
                 charts.ShowCachedCandles(*single->Chart, *cached);
-            vm.SetChartSymbol(cached->Symbol);
-            vm.SetChartSymbolDescription(_service.Market().DescribeSymbol(cached->Symbol));
-            vm.SetChartDigits(cached->Digits);
+        } else if (!snap.ChartSymbol.isEmpty() && !snap.ChartTf.isEmpty()) {
+            // The chart picked last opens again without candles: going live loads it.
+            single->Symbol = snap.ChartSymbol;
+            single->Tf = snap.ChartTf;
+            for (const client::CachedQuote& q : snap.Watch)
+                if (q.Symbol.compare(snap.ChartSymbol, Qt::CaseInsensitive) == 0)
+                    single->Digits = q.Digits;
+            if (single->Chart)
+                single->Chart->ClearSeries();
+        }
+        if (cached || (!snap.ChartSymbol.isEmpty() && !snap.ChartTf.isEmpty())) {
+            vm.SetChartSymbol(single->Symbol);
+            vm.SetChartSymbolDescription(_service.Market().DescribeSymbol(single->Symbol));
+            vm.SetChartDigits(single->Digits);
             if (panel) {
-                panel->SetChartTf(cached->Tf);
-                panel->SetChartSub(cached->Symbol + QStringLiteral(" \u00B7 ") + label);
+                panel->SetChartTf(single->Tf);
+                panel->SetChartSub(single->Symbol + QStringLiteral(" \u00B7 ") + label);
             }
         }
+    }
     const QList<std::optional<QString>>& gridSymbols = _s.Settings.GridSymbols;
     for (int j = 0; j < gridSymbols.size(); ++j) {
         ChartFeed::ChartSlot* slot = charts.GridSlot(j);

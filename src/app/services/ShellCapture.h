@@ -43,6 +43,11 @@ public:
     int SavesRunning() const { return _running->load(); }
 
 private:
+    // What the trader chose (the chart shown, collapsed groups) and the charts' candles, into a picture.
+    void TakeChoices(client::ShellSnapshot& snap) const;
+    // While prices are stale: the saved picture with the trader's choices since, its prices as they were.
+    std::optional<client::ShellSnapshot> ChoicesOverSaved() const;
+
     std::optional<client::ShellSnapshot> _lastKnown;
     std::optional<QDateTime> _shellCacheAt;
     std::shared_ptr<std::atomic<int>> _running = std::make_shared<std::atomic<int>>(0);

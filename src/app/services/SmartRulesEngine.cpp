@@ -5,7 +5,9 @@
 #include "app/services/PositionCloses.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TradingJournal.h"
+#include "shared/api/ApiClient.h"
 #include "shared/api/PlainError.h"
+#include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/Tickets.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/settings/TerminalSettings.h"
@@ -36,6 +38,7 @@ void SmartRulesEngine::UseAccount(const QString& server, const QString& account)
         return;
     _entries.clear();
     ++_entriesGen;
+    _noneKnown = false;
     _path = path;
     const QString legacy = QDir(folder).filePath(trading::SmartRulesFiles::LegacyFileName);
     // The account's file counts as there while its backup is.
@@ -48,34 +51,45 @@ void SmartRulesEngine::UseAccount(const QString& server, const QString& account)
 }
 
 void SmartRulesEngine::LoadMarkers(const QString& path, bool legacy) {
-    // The main file, or its backup copy when a crash left the main file damaged.
-    std::optional<trading::SmartRulesFiles::StateMap> states;
+    // The main file, or its backup copy when a crash left the main file damaged; failing both, the markers that
+    // read, position by position.
+    trading::SmartRulesFiles::Markers loaded;
     if (legacy) {
-        states = trading::SmartRulesFiles::LoadLegacy(path);
+        if (auto states = trading::SmartRulesFiles::LoadLegacy(path))
+            loaded.Read = std::move(*states);
     } else {
-        auto loaded = trading::SmartRulesFiles::Load(path);
+        loaded = trading::SmartRulesFiles::LoadEach(path);
         if (!loaded.Problem.isEmpty())
             if (auto log = api::PlainError::RawLog())
                 log(QStringLiteral("smart rules load: ") + loaded.Problem);
-        states = std::move(loaded.Value);
     }
-    if (!states)
-        return;
-    for (auto it = states->cbegin(); it != states->cend(); ++it) {
+    for (auto it = loaded.Read.cbegin(); it != loaded.Read.cend(); ++it) {
         Entry e;
         e.State = it.value();
         _entries.insert(it.key(), e);
     }
+    for (const QString& id : std::as_const(loaded.Unread)) {
+        Entry e;
+        e.MarkersUnread = true;
+        _entries.insert(id, e);
+    }
+    _noneKnown = loaded.NoneKnown;
 }
 
 void SmartRulesEngine::SaveMarkers() {
     if (_path.isEmpty())
         return;
+    // Markers that could not be read stay unreadable in the file until the history has settled them, so that a
+    // restart before that reads the history too.
     trading::SmartRulesFiles::StateMap states;
+    QStringList unread;
     for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
-        states.insert(it.key(), it->State);
+        if (it->MarkersUnread)
+            unread.append(it.key());
+        else
+            states.insert(it.key(), it->State);
     QDir().mkpath(QFileInfo(_path).absolutePath());
-    const auto saved = trading::SmartRulesFiles::Save(_path, states);
+    const auto saved = trading::SmartRulesFiles::Save(_path, states, unread);
     if (!saved.Ok) {
         if (auto log = api::PlainError::RawLog())
             log(QStringLiteral("smart rules save: ") + saved.Error);
@@ -203,6 +217,13 @@ void SmartRulesEngine::OnPositionsRefreshed(const QList<api::PositionInfo>& posi
         open.insert(p.Id);
     for (auto it = _entries.begin(); it != _entries.end();)
         it = open.contains(it.key()) || it->Busy ? std::next(it) : _entries.erase(it);
+    // A file that could not be read at all may have held markers of any position open now.
+    if (std::exchange(_noneKnown, false)) {
+        for (const auto& p : positions)
+            if (!_entries.contains(p.Id))
+                _entries[p.Id].MarkersUnread = true;
+        SaveMarkers();
+    }
     for (const auto& p : positions)
         if (const auto it = _entries.find(p.Id); it != _entries.end())
             Reconcile(p, *it);
@@ -234,8 +255,62 @@ void SmartRulesEngine::OnTick(const QString& symbol, double bid, double ask) {
                 allowed.append(a);
         if (allowed.isEmpty())
             continue;
+        if (it->MarkersUnread) {
+            const qint64 nowMs = now.toMSecsSinceEpoch();
+            if (it->HistoryTriedAtMs == 0 || nowMs - it->HistoryTriedAtMs >= HistoryRetryMs) {
+                it->HistoryTriedAtMs = nowMs;
+                ReadHistoryFirstAsync(id);
+            }
+            continue;
+        }
         ExecuteAsync(id, allowed);
     }
+}
+
+// A position whose markers could not be read: what its history shows decides what already fired. A close of any
+// part of it counts as the partial close done, and it was armed with its lots before the first close; the stop
+// loss tells break-even as it does for every position. The rules act from the next tick on.
+QCoro::Task<void> SmartRulesEngine::ReadHistoryFirstAsync(QString id) {
+    const std::weak_ptr<int> life = _life;
+    const quint32 gen = _entriesGen;
+    const auto gone = [&] { return life.expired() || _entriesGen != gen || !_entries.contains(id); };
+    std::optional<QString> since;
+    for (const auto& p : std::as_const(_s.Positions))
+        if (p.Id == id && !p.OpenedAt.isEmpty())
+            since = p.OpenedAt;
+    _entries[id].Busy = true;
+    auto task = _s.Api->FetchHistoryAsync(since, std::nullopt, std::nullopt);
+    const auto answer = co_await std::move(task);
+    if (gone())
+        co_return;
+    Entry& entry = _entries[id];
+    entry.Busy = false;
+    if (!answer.Ok()) {
+        if (auto log = api::PlainError::RawLog())
+            log(QStringLiteral("smart rules: the history of a position whose markers could not be read: ") + answer.Error());
+        co_return;
+    }
+    double closed = 0;
+    bool anyClose = false;
+    for (const api::HistoryRow& row : answer.Value())
+        if (row.Id == id) {
+            anyClose = anyClose || !row.Closes.isEmpty() || row.ClosedVolume.value_or(0) > 0;
+            double lots = row.ClosedVolume.value_or(0);
+            if (lots <= 0)
+                for (const api::HistoryClose& c : row.Closes)
+                    lots += c.Volume;
+            closed = std::max(closed, lots);
+        }
+    entry.MarkersUnread = false;
+    if (anyClose)
+        entry.State.PartialDone = true;
+    for (const auto& p : std::as_const(_s.Positions))
+        if (p.Id == id) {
+            entry.State.ArmedVolume = std::max(entry.State.ArmedVolume, p.Volume + closed);
+            Reconcile(p, entry);
+        }
+    SaveMarkers();
+    emit Changed();
 }
 
 QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::Action> actions) {

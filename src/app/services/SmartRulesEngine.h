@@ -29,7 +29,13 @@ public:
         int Fired = 0;
         QString LastAction;
         qint64 ArmedAtMs = 0;
+        // Its saved markers could not be read: no rule acts until the history has told what already fired.
+        bool MarkersUnread = false;
+        qint64 HistoryTriedAtMs = 0;
     };
+
+    // How soon a failed read of the history is tried again for a position whose markers could not be read.
+    static constexpr qint64 HistoryRetryMs = 5000;
 
     SmartRulesEngine(ServiceState& state, MarketDataService& service);
 
@@ -56,6 +62,7 @@ signals:
 
 private:
     QCoro::Task<void> ExecuteAsync(QString id, QList<trading::SmartRules::Action> actions);
+    QCoro::Task<void> ReadHistoryFirstAsync(QString id);
     void LoadMarkers(const QString& path, bool legacy);
     void SaveMarkers();
     void Reconcile(const api::PositionInfo& position, Entry& entry) const;
@@ -66,6 +73,7 @@ private:
     QHash<QString, Entry> _entries;
     QString _path;
     quint32 _entriesGen = 0;   // moves on whenever the entries of another account replace the held ones
+    bool _noneKnown = false;   // the marker file could not be read at all: any open position may have markers
     trading::SmartRuleBackoff _backoff;
     QString _lastSaveError;
     bool _paused = true;

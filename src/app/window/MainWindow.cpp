@@ -1030,8 +1030,12 @@ void MainWindow::OnOpened() {
     const QString notice = client::CrashGuard::TakeStartupNotice();
     if (!notice.isEmpty())
         _endNotice = notice;
-    if (!_endNotice.isEmpty())
+    if (!_endNotice.isEmpty()) {
         _host->ReportWithFolder(_endNotice, client::CrashGuard::ReportFolder());
+        // The action line sits under the sign-in card: the card tells it too.
+        if (auto* card = qobject_cast<SignInController*>(_signIn.data()))
+            card->ShowNotice(_endNotice);
+    }
     _market->State().ShellActive = true;
     emit Opened();
     if (_market->State().Settings.WindowWidth >= 700)
@@ -1121,6 +1125,8 @@ void MainWindow::OnLiveChanged(bool live) {
         _updateTimer->start();
     }
     if (live) {
+        // The window's own screen, no longer the sign-in card over it.
+        client::CrashGuard::Note(QStringLiteral("screen: ") + _vm->Dock()->ActiveTab());
         RefreshAddCandidates();
         if (!_endNotice.isEmpty()) {
             _host->ReportWithFolder(_endNotice, client::CrashGuard::ReportFolder());
@@ -1156,6 +1162,8 @@ void MainWindow::SwitchTheme(const QString& theme, bool save) {
 void MainWindow::AttachSignIn(QObject* controller) {
     _signIn = controller;
     _vm->SetIsSigningIn(false);
+    if (auto* card = qobject_cast<SignInController*>(controller); card && !_endNotice.isEmpty())
+        card->ShowNotice(_endNotice);
 }
 
 void MainWindow::ShowSignedOutShell() {

@@ -5,6 +5,8 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/SignInViewModel.h"
 #include "shared/api/ApiClient.h"
 #include "shared/api/Friendly.h"
@@ -273,11 +275,19 @@ void SignInController::OnEscape(QKeyEvent* event) {
         _handle->Close();
 }
 
+void SignInController::ShowNotice(const QString& text) {
+    if (_vm && !_vm->Busy())
+        _vm->SetStatus(text);
+}
+
 void SignInController::OnClosed() {
     if (!_signedIn && _opts.IsSwitch) {
         _market.Switch().AbandonSwitch();
         emit Stayed();
     }
+    // The card no longer covers a live window: a crash report names the window's own screen from here.
+    if (_market.IsLive())
+        client::CrashGuard::Note(QStringLiteral("screen: ") + _market.State().Vm->Dock()->ActiveTab());
     Cleanup();
     if (_card)
         _card->deleteLater();

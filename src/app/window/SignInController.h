@@ -65,6 +65,8 @@ public:
     // A new window: offers the remembered session of the last account (unless NoResume), then shows the card.
     void Start();
     void ShowCard();
+    // A notice for the person at the card (the last run's unexpected end), on the card's status line.
+    void ShowNotice(const QString& text);
     QString CurrentHost() const;
     QCoro::Task<void> LoadServersAsync();
     void ApplyServers(const QList<client::ServerChoice>& list, const std::optional<QString>& preferredName);

@@ -31,26 +31,41 @@ struct StreamLogFile::State {
     bool WriterStopped = false;        // under QueueLock: the process is ending, lines are written at once
     QThread* Writer = nullptr;
     std::atomic<qint64> Written{0};
-    qint64 Appended = 0;               // under RecentLock
 
-    // Under RecentLock. File trouble loses the text for the file; it stays in Recent. A cut writes the kept
-    // lines up to this text's: the newer ones still wait for the writer and follow in their own append.
-    void WriteLocked(const QString& text, qint64 newer = 0) {
+    // Under RecentLock. File trouble loses the text for the file; it stays in Recent. A file over its cap is cut
+    // back to its newest whole lines, earlier runs' included, then the text follows them: the lines a crash report
+    // reads are the file's last ones, whichever run wrote them.
+    void WriteLocked(const QString& text) {
         io::MakePrivateFolder(QFileInfo(Path).absolutePath());
         QFile file(Path);
         if (file.exists() && file.size() > MaxBytes) {
-            if (!io::OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate))
-                return;
-            QByteArray all;
-            const qsizetype upTo = Recent.size() - qBound<qint64>(0, newer, Recent.size());
-            for (qsizetype i = 0; i < upTo; ++i)
-                all += Recent[i].toUtf8() + "\r\n";
-            file.write(all);
+            CutLocked(file, text.toUtf8() + "\r\n");
             return;
         }
         if (!io::OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Append))
             return;
         file.write(text.toUtf8() + "\r\n");
+    }
+
+    // Keeps half the cap, so that a cut comes once per half a cap of lines. The kept lines and the new text
+    // replace the file in one rename: a crash during the cut leaves the old file whole.
+    void CutLocked(QFile& file, const QByteArray& text) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const qint64 keep = std::max<qint64>(0, MaxBytes / 2 - text.size());
+        const qint64 from = std::max<qint64>(0, file.size() - keep);
+        QByteArray kept;
+        if (file.seek(from))
+            kept = file.read(file.size() - from);
+        file.close();
+        // The first piece is part of a line cut through, unless the kept part begins the file or a line.
+        if (from > 0) {
+            const qsizetype end = kept.indexOf('\n');
+            kept = end < 0 ? QByteArray() : kept.mid(end + 1);
+        }
+        if (!kept.isEmpty() && !kept.endsWith('\n'))
+            kept += "\r\n";
+        io::WriteWholeFile(Path, kept + text);
     }
 
     bool StopRequested() {
@@ -81,7 +96,7 @@ struct StreamLogFile::State {
                 lines.append(std::move(line));
             {
                 std::lock_guard lock(self->RecentLock);
-                self->WriteLocked(lines.join(QStringLiteral("\r\n")), self->Appended - self->Written - lines.size());
+                self->WriteLocked(lines.join(QStringLiteral("\r\n")));
             }
             self->Written += lines.size();
         }
@@ -182,7 +197,6 @@ void StreamLogFile::Append(const QString& text, std::optional<QDateTime> at) {
     {
         std::lock_guard lock(s.RecentLock);
         s.Recent.append(line);
-        ++s.Appended;
         while (s.Recent.size() > KeepLines)
             s.Recent.removeFirst();
         if (!s.Background) {
@@ -203,7 +217,7 @@ void StreamLogFile::Append(const QString& text, std::optional<QDateTime> at) {
     if (writeHere) {
         // The writers have ended: the line goes out here.
         std::lock_guard lock(s.RecentLock);
-        s.WriteLocked(line, s.Appended - s.Written - 1);
+        s.WriteLocked(line);
         ++s.Written;
         return;
     }

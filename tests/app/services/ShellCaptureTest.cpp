@@ -4,6 +4,7 @@
 #include "app/services/CalendarFeed.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/DayLevels.h"
+#include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
 
 #include "app/services/ShellCapture.h"
@@ -86,7 +87,9 @@ TEST_F(ShellCaptureTest, AStaleOrEmptyPictureNeverReplacesAGoodFile) {
 
     State().Staleness.Stale = true;
     EXPECT_FALSE(Shell().CaptureShell().has_value());
-    EXPECT_FALSE(Shell().SaveShellCache());
+    // The closing save keeps the good picture's prices; only the trader's choices would change.
+    EXPECT_TRUE(Shell().SaveShellCache());
+    EXPECT_EQ(Saved(), good);
     State().Staleness.Stale = false;
 
     vm->MarketWatch()->Groups().Clear();
@@ -230,6 +233,58 @@ TEST_F(ChartedSessionTest, TheShownChartAndTheCalendarAreSavedAndShownSignedOut)
     service->Shell().ClearLastKnown();
     EXPECT_TRUE(State().ChartCache.contains(QStringLiteral("EURUSD|M15")));
     EXPECT_TRUE(calendar.Calendar().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A chart picked just before prices stall is the chart the next start shows: the closing save keeps the saved
+// prices and takes the pick, with its candles when they came and without them when they did not.
+TEST_F(ChartedSessionTest, AChartPickedJustBeforeAStallIsTheOneTheNextStartShows) {
+    for (const bool candles : {false, true}) {
+        SCOPED_TRACE(candles ? "with its candles" : "before its candles came");
+        Run(Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("M15")));
+        ASSERT_TRUE(service->Shell().SaveShellCache());
+        const auto good = ShellCache::TryLoad(service->Shell().ShellCacheDir(), Host());
+        ASSERT_TRUE(good.has_value());
+        if (!candles)
+            Fault(QStringLiteral("/api/trade/candles?symbol=BTCUSD"), 500, -1);
+        Run(Charts().SelectChartAsync(QStringLiteral("BTCUSD"), QStringLiteral("H1")));
+        ASSERT_EQ(single->Symbol, "BTCUSD");
+        ASSERT_EQ(single->Series && single->Series->Symbol() == u"BTCUSD", candles);
+
+        // The stall: the stream reconnects for longer than the grace, and the window closes meanwhile.
+        State().ShellActive = true;
+        for (int s = 1; s <= 8; ++s) {
+            ui.Advance(1000);
+            service->Feed().ApplyStreamFacts(ondel::api::StreamState::Reconnecting, true,
+                                             ondel::api::StreamState::Reconnecting, s * 1000);
+        }
+        ASSERT_TRUE(vm->FeedStale());
+        ASSERT_TRUE(service->Shell().SaveShellCache());
+        const auto kept = ShellCache::TryLoad(service->Shell().ShellCacheDir(), Host());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->SavedAt, good->SavedAt) << "the stale prices are not saved";
+        EXPECT_EQ(kept->Watch, good->Watch);
+        EXPECT_EQ(kept->ChartSymbol, "BTCUSD");
+        EXPECT_EQ(kept->ChartTf, "H1");
+        EXPECT_EQ(kept->ChartFor(QStringLiteral("BTCUSD"), QStringLiteral("H1")).has_value(), candles);
+        ASSERT_EQ(Control(QStringLiteral("/dev/reset")), 200);
+
+        // The next start shows the pick while signed out, and goes live on it.
+        Rebuild();
+        single = Charts().AttachChart(&main);
+        ASSERT_TRUE(service->Shell().ShowLastKnown(Host()));
+        EXPECT_EQ(vm->ChartSymbol(), "BTCUSD");
+        EXPECT_EQ(single->Tf, "H1");
+        if (candles) {
+            ASSERT_TRUE(main.series);
+            EXPECT_EQ(main.series->Symbol(), "BTCUSD");
+        }
+        ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
+        EXPECT_EQ(single->Symbol, "BTCUSD");
+    }
 }
 
 }  // namespace

@@ -273,3 +273,76 @@ TEST_F(SmartRulesEngineTest, AFailedMarkerSaveIsToldOnceUntilASaveSucceeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A marker file with one position's markers of the wrong kind and no good backup: the other positions keep theirs,
+// and the damaged ones are settled by the history before any rule acts for them, after a restart too. A partial
+// close that fired never fires again; one that never fired fires once.
+TEST_F(SmartRulesEngineTest, AMarkerThatCannotBeReadCostsOnlyItsPositionAndTheHistoryTellsWhatFired) {
+    SetMarket(1.08500, 1.08510);
+    const auto fired = Open(QStringLiteral("SELL"));      // its marker will be damaged
+    const auto kept = Open(QStringLiteral("SELL"));       // its marker stays readable
+    SmartRules::Config partial;
+    partial.PartialOn = true;
+    partial.PartialPct = 50;
+    partial.Tp1Price = fired.OpenPrice - 0.0010;
+    Rules().Arm(fired, partial);
+    Rules().Arm(kept, partial);
+    Rules().SetStmEnabled(true);
+    TickTo(fired.OpenPrice - 0.0020, fired.OpenPrice - 0.0019);
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(Rules().Get(fired.Id)->State.PartialDone);
+    ASSERT_TRUE(Rules().Get(kept.Id)->State.PartialDone);
+    const auto fresh = Open(QStringLiteral("SELL"));      // armed, never fired; its marker will be damaged too
+    SmartRules::Config later = partial;
+    later.Tp1Price = fresh.OpenPrice - 0.0010;
+    Rules().Arm(fresh, later);
+
+    // Damaged: both markers of the wrong kind, and no backup to fall back on.
+    QFile file(Rules().Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    for (const QString& id : {fired.Id, fresh.Id}) {
+        const qsizetype at = text.indexOf("\"PartialDone\"", text.indexOf('"' + id.toUtf8() + '"'));
+        ASSERT_GT(at, 0);
+        text.replace(at, text.indexOf(',', at) - at, "\"PartialDone\": \"maybe\"");
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    QFile::remove(Rules().Path() + QStringLiteral(".bak"));
+
+    const auto restart = [&] {
+        Rebuild();
+        GoLive();
+        for (const auto& p : service->Book().Positions())
+            Rules().Arm(p, p.Id == fresh.Id ? later : partial);
+        Rules().SetStmEnabled(true);
+    };
+    restart();
+    EXPECT_TRUE(Rules().Get(kept.Id)->State.PartialDone) << "the readable marker is kept";
+    EXPECT_TRUE(Rules().Get(fired.Id)->MarkersUnread);
+    // A restart before any rule acted reads the history all the same.
+    restart();
+    ASSERT_TRUE(Rules().Get(fired.Id)->MarkersUnread);
+    ASSERT_TRUE(Rules().Get(fresh.Id)->MarkersUnread);
+
+    for (int i = 0; i < 3; ++i) {
+        TickTo(fresh.OpenPrice - 0.0020 - i * 0.0001, fresh.OpenPrice - 0.0019 - i * 0.0001);
+        ASSERT_TRUE(Settled());
+    }
+    Drive(service->Book().RefreshPositionsAsync());
+    QHash<QString, double> lots;
+    for (const auto& p : service->Book().Positions())
+        lots.insert(p.Id, p.Volume);
+    EXPECT_NEAR(lots.value(fired.Id), 0.10, 1e-9) << "closed again";
+    EXPECT_NEAR(lots.value(kept.Id), 0.10, 1e-9) << "closed again";
+    EXPECT_NEAR(lots.value(fresh.Id), 0.10, 1e-9) << "its partial close never came";
+    EXPECT_EQ(Rules().Get(fired.Id)->Fired, 0);
+    EXPECT_EQ(Rules().Get(fresh.Id)->Fired, 1);
+    EXPECT_FALSE(Rules().Get(fired.Id)->MarkersUnread);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "shared/audio/SoundService.h"
 #include "shared/io/JsonWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -197,6 +198,46 @@ TEST_F(TradingEventsTest, ACloseByTheBrokerIsAppliedOnceAndSoundsOnlyForThisTerm
     Events().OnTradingEvent(Event(mine));
     Events().OnTradingEvent(Event(mine));
     EXPECT_EQ(Heard(), std::vector<Sound>{Sound::SlHit});
+}
+
+// The server closes a position at the stop loss or take profit this window set: the log names the reason and
+// the level's own sound plays, from the server's own event.
+TEST_F(TradingEventsTest, AServersCloseAtALevelThisWindowSetIsToldWithItsReasonAndSound) {
+    struct Case {
+        const char* reason;
+        bool stopLoss;
+        double level, bid;
+        Sound sound;
+    };
+    const Case cases[] = {{"SL", true, 1.08400, 1.08390, Sound::SlHit}, {"TP", false, 1.08600, 1.08610, Sound::TpHit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SetMarket(Bid, Ask);
+        ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(Market())).second);
+        const QString id = State().LastFilledPositionId;
+        const auto level = ondel::api::SlTpChange::Set(c.level);
+        const auto keep = ondel::api::SlTpChange::Keep;
+        ASSERT_TRUE(Drive(Changes().ModifyPositionAsync(id, c.stopLoss ? level : keep, c.stopLoss ? keep : level)).second);
+        ASSERT_TRUE(Until([&] { return Held(id) && Changes().FindPosition(id)->SlPrice.has_value() == c.stopLoss; }));
+        Heard();
+        const int start = LineCount();
+
+        SetMarket(c.bid, c.bid + 0.0001);
+        ASSERT_TRUE(Until([&] { return !Held(id); })) << "the server did not close it";
+        const auto told = [&] {
+            for (const QString& line : Lines(start))
+                if (line.startsWith("event: Position closed") && line.endsWith(QStringLiteral(" · ") + c.reason))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(Until(told)) << Lines(start).join(u'|').toStdString();
+        std::vector<Sound> heard;
+        EXPECT_TRUE(Until([&] {
+            for (Sound s : Heard())
+                heard.push_back(s);
+            return std::find(heard.begin(), heard.end(), c.sound) != heard.end();
+        })) << heard.size() << " sounds";
+    }
 }
 
 TEST_F(TradingEventsTest, AFillOnAnotherDeviceIsAppliedAndJournaledWithoutSound) {

@@ -6,6 +6,8 @@
 #include "app/viewmodels/SignInViewModel.h"
 #include "app/window/SignInController.h"
 #include "shared/client/BrandCredentials.h"
+#include "shared/client/CrashGuard.h"
+#include "shared/client/RunMarker.h"
 #include "shared/client/MemoryCredentialBackend.h"
 #include "shared/client/SessionPolicy.h"
 #include "shared_ui/MenuHost.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ondel;
@@ -329,4 +332,42 @@ TEST_F(SignInCardTest, TheForgottenPasswordStepSendsTheRequest) {
     EXPECT_FALSE(Shown(QStringLiteral("SendForgotButton")));
     Click(QStringLiteral("BackToSignIn"));
     EXPECT_TRUE(Shown(QStringLiteral("SignInStep")));
+}
+
+// Once a sign-in through the card is live, the screen a crash report names is the window's own, not the card.
+TEST_F(SignInCardTest, ASignInThroughTheCardLeavesTheWindowsScreenAsTheLastOneNoted) {
+    QTemporaryDir reports;
+    const QString previous = client::CrashGuard::ReportFolder();
+    client::CrashGuard::SetDirectory(reports.path());
+    Open();
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    ASSERT_TRUE(Shown(QStringLiteral("ServerSegments")));
+    ChooseServer(QStringLiteral("DEMO"));
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0 && !CardOpen(); }, 20000)) << Vm().Error().toStdString();
+    ASSERT_TRUE(service->IsLive());
+    QFile report(client::CrashGuard::WriteReport(QStringLiteral("test"), nullptr));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    const qsizetype at = text.lastIndexOf(QStringLiteral("screen: "));
+    ASSERT_GE(at, 0) << text.toStdString();
+    EXPECT_TRUE(text.mid(at).startsWith(QStringLiteral("screen: POS"))) << text.mid(at, 40).toStdString();
+    client::CrashGuard::SetDirectory(previous);
+}
+
+// The last run's unexpected end is told on the card, whole, where the person signing in reads it.
+TEST_F(SignInCardTest, TheLastRunsUnexpectedEndIsToldWholeOnTheCard) {
+    Open();
+    ASSERT_TRUE(Shown(QStringLiteral("ServerSegments")));
+    controller->ShowNotice(client::RunMarker::UnexpectedText);
+    QTest::qWait(50);
+    QQuickItem* line = FindNamed(window->contentItem(), QStringLiteral("StatusLine"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->property("text").toString(), client::RunMarker::UnexpectedText);
+    EXPECT_FALSE(line->property("truncated").toBool());
+    QQuickItem* card = controller->Card();
+    const QRectF inCard = line->mapRectToItem(card, QRectF(0, 0, line->width(), line->height()));
+    EXPECT_TRUE(QRectF(0, 0, card->width(), card->height()).contains(inCard)) << inCard.y() << " of " << card->height();
+    EXPECT_GE(line->height(), line->property("contentHeight").toReal() - 0.5) << "cut off";
 }

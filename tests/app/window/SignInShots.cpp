@@ -1,5 +1,6 @@
 #include "SignInCardFixture.h"
 
+#include "shared/client/RunMarker.h"
 #include "shared_ui/ThemeService.h"
 
 #include <QDir>
@@ -54,6 +55,9 @@ TEST_F(SignInShots, EveryStateInBothThemes) {
         Shoot(QStringLiteral("signin-busy"));
         Vm().SetBusy(false);
         Vm().SetButtonText(QStringLiteral("SIGN IN"));
+        Vm().SetStatus(QString());
+        controller->ShowNotice(client::RunMarker::UnexpectedText);
+        Shoot(QStringLiteral("signin-crashed"));
         Vm().SetStatus(QString());
         Click(Find(QStringLiteral("AccountBox")));
         Key(Qt::Key_Down);

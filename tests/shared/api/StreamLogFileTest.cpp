@@ -1,6 +1,7 @@
 #include "shared/api/StreamLogFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -56,6 +57,43 @@ TEST(StreamLogFile, CutsAnOversizedFileBackToTheKeptLines) {
     ASSERT_EQ(lines.size(), 2);   // the cut rewrote the kept line, then the next one was appended
     EXPECT_TRUE(lines[0].endsWith("first"));
     EXPECT_TRUE(lines[1].endsWith("second"));
+}
+
+// A log an earlier run left over its cap keeps that run's newest lines at the next run's first write, whole and
+// in order, with the new line after them: the errors log written at once and the stream log written in the
+// background alike.
+TEST(StreamLogFile, ALogOverItsCapKeepsItsNewestLinesFromEarlierRuns) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "stream log, background" : "errors log, at once");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(background ? "terminal-stream.log" : "terminal-errors.log");
+        {
+            // 8,754 lines of about 60 bytes: 530 KB, past the 512 KiB cap.
+            StreamLogFile earlier(path, StreamLogFile::StreamCap * 2, false);
+            for (int i = 0; i < 8754; ++i)
+                earlier.Append(QStringLiteral("earlier run %1 ").arg(i, 5, 10, QLatin1Char('0')) + QString(20, 'e'),
+                               QDateTime(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC));
+        }
+        ASSERT_GT(QFileInfo(path).size(), 530000);
+        const QStringList before = FileLines(path);
+
+        const auto log = background ? StreamLogFile::Shared(path)
+                                    : std::make_shared<StreamLogFile>(path, StreamLogFile::StreamCap, false);
+        log->Append("this run");
+        ASSERT_TRUE(log->Flush(2000ms));
+        for (int i = 0; i < 100 && background && log->Written() < 1; ++i)
+            QThread::msleep(10);
+
+        const QStringList after = FileLines(path);
+        EXPECT_LE(QFileInfo(path).size(), StreamLogFile::StreamCap);
+        ASSERT_GT(after.size(), 1000) << "kept " << after.size() << " of " << before.size();
+        EXPECT_TRUE(after.last().endsWith("  this run"));
+        // Every line but the new one is one of the earlier run's last, none cut through.
+        EXPECT_EQ(after.mid(0, after.size() - 1), before.mid(before.size() - (after.size() - 1)));
+        const QStringList tail = log->FileTail(200);
+        ASSERT_EQ(tail.size(), 200);
+        EXPECT_TRUE(tail[198].contains("earlier run 08753")) << tail[198].toStdString();
+    }
 }
 
 TEST(StreamLogFile, AWriteThatCannotBeOpenedIsSwallowedAndKeptInMemory) {

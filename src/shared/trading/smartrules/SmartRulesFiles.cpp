@@ -59,9 +59,12 @@ bool SmartRulesFiles::ShouldMigrate(bool newFileExists, bool legacyFileExists) {
     return !newFileExists && legacyFileExists;
 }
 
-QByteArray SmartRulesFiles::ToJson(const StateMap& states) {
+QByteArray SmartRulesFiles::ToJson(const StateMap& states, const QStringList& unread) {
     JsonWriter w(JsonWriter::Layout::Indented);
     w.BeginObject();
+    for (const QString& id : unread)
+        if (!states.contains(id))
+            w.Key(id).Null();
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
         const SmartRules::State& st = it.value();
         w.Key(it.key()).BeginObject();
@@ -81,6 +84,16 @@ QByteArray SmartRulesFiles::ToJson(const StateMap& states) {
 
 namespace {
 
+SmartRules::State ReadMarker(const JsonElement& value) {
+    const auto members = io::TypedMembers::Of(value, "a position's markers must be a JSON object");
+    SmartRules::State st;
+    members("BreakEvenDone", st.BreakEvenDone);
+    members("PartialDone", st.PartialDone);
+    members("ArmedVolume", st.ArmedVolume);
+    members("LastRequestedSl", st.LastRequestedSl);
+    return st;
+}
+
 // Every member in its own kind, by the settings' typed reader: a marker that cannot be read makes the whole file
 // unreadable, never a rule that fired counted as not fired. Throws io::JsonWrongKind.
 std::optional<SmartRulesFiles::StateMap> ReadMarkers(QByteArrayView text) {
@@ -88,15 +101,8 @@ std::optional<SmartRulesFiles::StateMap> ReadMarkers(QByteArrayView text) {
     if (!root.IsObject())
         return std::nullopt;
     SmartRulesFiles::StateMap states;
-    for (const auto& [id, value] : root.Members()) {
-        const auto members = io::TypedMembers::Of(value, "a position's markers must be a JSON object");
-        SmartRules::State st;
-        members("BreakEvenDone", st.BreakEvenDone);
-        members("PartialDone", st.PartialDone);
-        members("ArmedVolume", st.ArmedVolume);
-        members("LastRequestedSl", st.LastRequestedSl);
-        states.insert(id, st);
-    }
+    for (const auto& [id, value] : root.Members())
+        states.insert(id, ReadMarker(value));
     return states;
 }
 
@@ -118,6 +124,35 @@ io::SafeJsonFile::LoadResult<SmartRulesFiles::StateMap> SmartRulesFiles::Load(co
     return result;
 }
 
+SmartRulesFiles::Markers SmartRulesFiles::LoadEach(const QString& path) {
+    Markers out;
+    auto whole = Load(path);
+    out.Problem = whole.Problem;
+    if (whole.Value) {
+        out.Read = std::move(*whole.Value);
+        return out;
+    }
+    QFile file(path);
+    const JsonElement root = file.open(QIODevice::ReadOnly) ? io::ParseJson(file.readAll()) : JsonElement();
+    if (!root.IsObject()) {
+        out.NoneKnown = true;
+        return out;
+    }
+    // A position named twice is read only when every copy of it reads.
+    for (const auto& [id, value] : root.Members()) {
+        try {
+            const SmartRules::State st = ReadMarker(value);
+            if (!out.Unread.contains(id))
+                out.Read.insert(id, st);
+        } catch (const io::JsonWrongKind&) {
+            out.Read.remove(id);
+            if (!out.Unread.contains(id))
+                out.Unread.append(id);
+        }
+    }
+    return out;
+}
+
 std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::LoadLegacy(const QString& dataFolder) {
     QFile file(QDir(dataFolder).filePath(LegacyFileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -125,8 +160,8 @@ std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::LoadLegacy(const QStri
     return Parse(file.readAll());
 }
 
-io::SafeJsonFile::SaveResult SmartRulesFiles::Save(const QString& path, const StateMap& states) {
-    return io::SafeJsonFile::Save(path, QString::fromUtf8(ToJson(states)), true);
+io::SafeJsonFile::SaveResult SmartRulesFiles::Save(const QString& path, const StateMap& states, const QStringList& unread) {
+    return io::SafeJsonFile::Save(path, QString::fromUtf8(ToJson(states, unread)), true);
 }
 
 }  // namespace ondel::trading

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -156,4 +157,44 @@ TEST(SmartRulesFiles, ReadsTheLegacyFileWithoutTouchingIt) {
     Write(legacy, "{broken");
     EXPECT_FALSE(SmartRulesFiles::LoadLegacy(dir.path()).has_value());
     EXPECT_EQ(Read(legacy), "{broken");
+}
+
+// Neither the file nor a backup reads whole: every position whose markers read keeps them, the others are named as
+// unread, and a file that names no position readably says so. Unread positions are written back unreadable.
+TEST(SmartRulesFiles, WithoutAGoodBackupEachPositionIsReadOnItsOwn) {
+    QTemporaryDir dir;
+    const QString path = SmartRulesFiles::PathFor(dir.path(), "live", "1");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SmartRules::State kept;
+    kept.PartialDone = true;
+    kept.ArmedVolume = 0.2;
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList unread;
+        bool noneKnown;
+    };
+    const Case cases[] = {
+        {"a marker of the wrong kind",
+         R"({"77": {"PartialDone": true, "ArmedVolume": 0.2}, "78": {"PartialDone": "yes"}, "79": null})", {"78", "79"}, false},
+        {"a position named twice, once unreadable",
+         R"({"77": {"PartialDone": true, "ArmedVolume": 0.2}, "78": {"PartialDone": true}, "78": [1]})", {"78"}, false},
+        {"no JSON object", R"({"77": {"PartialDone": tr)", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + ".bak");
+        Write(path, c.text);
+        const auto loaded = SmartRulesFiles::LoadEach(path);
+        EXPECT_FALSE(loaded.Problem.isEmpty());
+        EXPECT_EQ(loaded.Unread, c.unread);
+        EXPECT_EQ(loaded.NoneKnown, c.noneKnown);
+        const SmartRulesFiles::StateMap read = c.noneKnown ? SmartRulesFiles::StateMap() : SmartRulesFiles::StateMap{{"77", kept}};
+        EXPECT_EQ(loaded.Read, read);
+
+        ASSERT_TRUE(SmartRulesFiles::Save(path, loaded.Read, loaded.Unread).Ok);
+        const auto again = SmartRulesFiles::LoadEach(path);
+        EXPECT_EQ(again.Read, loaded.Read);
+        EXPECT_EQ(again.Unread, loaded.Unread) << "still unread after a save";
+    }
 }

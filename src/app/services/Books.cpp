@@ -820,7 +820,6 @@ void Books::RecomputeAccountPanel() {
     ValuePanelTerms(reindexed, nowMs);
     ValuePanelTicks(reindexed);
     const api::AccountInfo& account = *_s.Account;
-    const auto summary = _valuation.Revalue(account.Balance, account.Leverage, account.Credit());
     if (!_rawFor || !(*_rawFor == account)) {
         _rawMarginCall.reset();
         _rawMode.clear();
@@ -833,8 +832,10 @@ void Books::RecomputeAccountPanel() {
             _rawGroup = JsonText(account.Raw.Get(u"groupName"));
             _rawCredit = JsonNumber(account.Raw.Get(u"credit")).value_or(0);
         }
+        _rawAccountCredit = account.Credit();
         _rawFor = account;
     }
+    const auto summary = _valuation.Revalue(account.Balance, account.Leverage, _rawAccountCredit);
     AccountViewModel::Figures f;
     f.Balance = summary.Balance;
     f.Credit = _rawCredit;

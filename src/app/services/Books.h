@@ -197,6 +197,7 @@ private:
     QString _rawMode, _rawGroup;
     double _rawCredit = 0;
     double _rawStopOut = 0;
+    double _rawAccountCredit = 0;                    // AccountInfo::Credit of _rawFor
     // Gone with this object: an answer that lands after the window was taken down is dropped.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };

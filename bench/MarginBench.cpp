@@ -521,12 +521,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // ONDEL_BENCH_ITERATIONS=n: the panel steps run n steps exactly (for callgrind).
-    if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0)
+    // The flushes too (TickPipeline::FlushTicks, after a warm-up of 700).
+    if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0) {
         benchmark::RegisterBenchmark("Counted/BM_RecomputeAccountPanelAfterTicks", BM_RecomputeAccountPanelAfterTicks)
             ->Arg(1)
             ->Arg(50)
             ->Iterations(n)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Counted/BM_TickWithDockBound", BM_TickWithDockBound)
+            ->Arg(1)
+            ->Arg(8)
+            ->Arg(32)
+            ->Iterations(n)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -51,6 +51,8 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
         ++_bookFirst[static_cast<size_t>(state.Book) + 1];
     for (size_t b = 0; b < static_cast<size_t>(_books); ++b)
         _bookFirst[b + 1] += _bookFirst[b];
+    for (SymbolState& state : _states)
+        state.OwnBook = _bookFirst[static_cast<size_t>(state.Book) + 1] - _bookFirst[static_cast<size_t>(state.Book)] == 1;
     _bookSymbols.resize(_states.size());
     std::vector<int> fill(_bookFirst.begin(), _bookFirst.end() - 1);
     for (size_t i = 0; i < _states.size(); ++i)
@@ -115,7 +117,9 @@ inline void AccountValuation::MarkStale(int index) {
         s.Stale = true;
         _stale.push_back(index);
     }
-    MarkBookDirty(s.Book);
+    // A book of its own is summed with its symbol.
+    if (!s.OwnBook)
+        MarkBookDirty(s.Book);
 }
 
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
@@ -203,6 +207,24 @@ void AccountValuation::SumBook(int book) {
     _margin.Set(book, b.Margin);
 }
 
+void AccountValuation::SumOwnBook(const SymbolState& s) {
+    // What SumBook makes of one symbol: its sums added to zero are the sums themselves.
+    BookSums& b = _bookSums[static_cast<size_t>(s.Book)];
+    b.Seen = s.Priced() && s.Count > 0;
+    if (b.Seen) {
+        b.Pct = s.Pct;
+        b.BuyVolume = s.BuyVolume;
+        b.BuyMargin = s.BuyMargin;
+        b.SellVolume = s.SellVolume;
+        b.SellMargin = s.SellMargin;
+        b.Margin = HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+    } else {
+        b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
+        b.Margin = 0;
+    }
+    _margin.Set(s.Book, b.Margin);
+}
+
 AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
     const int lev = FxMoney::Lev(leverage);
     if (lev != _lev) {
@@ -220,6 +242,8 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
             _unpriced += (priced ? -1 : 1) * s.Count;
         }
         _pnl.Set(i, s.Pnl);
+        if (s.OwnBook)
+            SumOwnBook(s);
     }
     _stale.clear();
     for (const int b : _dirtyBooks)

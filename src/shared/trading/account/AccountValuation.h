@@ -54,6 +54,7 @@ private:
     // A symbol's terms, the sums of its positions no price moves, and what they come to at those terms.
     struct SymbolState {
         int Book = 0;   // symbols equal ignoring case share one book of hedged margin
+        bool OwnBook = false;  // no other symbol is in its book
         int Count = 0;  // its positions
         // Per side: lots, lots times contract size, and that times the open price.
         double BuyLots = 0, BuySize = 0, BuyCost = 0;
@@ -121,6 +122,8 @@ private:
     void MarkBookDirty(int book);
     static void Resum(SymbolState& s, int lev);
     void SumBook(int book);
+    // SumBook of a book with one symbol, from that symbol's sums.
+    void SumOwnBook(const SymbolState& s);
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;

@@ -637,7 +637,8 @@ public:
         if (_p != _end && *_p == ']') {
             ++_p;
         } else {
-            bars.reserve(2);
+            if (bars.capacity() < 2)
+                bars.reserve(2);
             while (true) {
                 const Ch *tfBegin = nullptr, *tfEnd = nullptr;
                 double t = 0, o = 0, h = 0, l = 0, v = 0;
@@ -749,7 +750,7 @@ private:
 
     // The JSON number grammar without an exponent; the value as ShortDecimal gives it (at most 15 digits).
     // Called only before a literal, never at the text's end: the closing brace stops every run of digits.
-    bool Num(double& out) {
+    [[gnu::always_inline]] bool Num(double& out) {
         static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const Ch* p = _p;
         const bool negative = *p == '-';

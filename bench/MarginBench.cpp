@@ -120,14 +120,17 @@ struct FlatAccount {
     }
 
     // Not inlined, so that callgrind counts the full pass on its own beside the product's call.
-    [[gnu::noinline]] AccountSummary Summary(double balance, int leverage) const {
+    [[gnu::noinline]] AccountSummary Summary(double balance, int leverage) const { return Summary(balance, leverage, Positions.size()); }
+    // The pass over the first `count` positions only (a part of a pass, for a floor of a given length).
+    AccountSummary Summary(double balance, int leverage, size_t count) const {
         struct Book {
             double BuyVolume = 0, BuyMargin = 0, SellVolume = 0, SellMargin = 0;
         };
         std::array<Book, 64> books{};
         double equity = balance;
         double floating = 0;
-        for (const Position& p : Positions) {
+        for (size_t k = 0; k < count; ++k) {
+            const Position& p = Positions[k];
             const double bid = CloseBid[p.Symbol];
             const double ask = CloseAsk[p.Symbol];
             const double rate = Rate[p.Symbol];
@@ -390,7 +393,7 @@ BENCHMARK(BM_RecomputeAccountPanelAfterTicks)->Arg(1)->Arg(50)->Unit(benchmark::
 // at most every TickPipeline::PanelMinGapMs: one flush in seven). Only the flush is timed; median, 99th percentile
 // and mean of every flush, and of the flushes with and without the panel step.
 // Beside it, in turns in the same loop, the machine's own tail: the hand-written pass over the same 1,000
-// positions, repeated to about the panel flush's median as a warm-up of the same flushes measures it ("floor_*").
+// positions, repeated to the panel flush's median as a warm-up of the same flushes measures it ("floor_*").
 // It allocates nothing and reads 33 KB, so what it shows above its median is the core's (interrupts, another
 // process's turn emptying the caches), not ours. "*_floor_ratio" sets each flush's median and p99 beside the floor's.
 void BM_TickWithDockBound(benchmark::State& state) {
@@ -443,8 +446,10 @@ void BM_TickWithDockBound(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    // Passes of the floor to about the panel flush's median, measured in a warm-up before the run.
+    // Passes of the floor to the panel flush's median, measured in a warm-up before the run: whole passes and a
+    // part of one over the first positions.
     int floorPasses = 1;
+    size_t floorPart = 0;
     {
         std::vector<double> warmPanels;
         for (int k = 0; k < 700; ++k) {
@@ -457,7 +462,9 @@ void BM_TickWithDockBound(benchmark::State& state) {
         for (int k = 0; k < 1000; ++k)
             benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
         const double passUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 1000;
-        floorPasses = std::max(1, int(std::lround(median(warmPanels) / std::max(passUs, 0.01))));
+        const double passes = median(warmPanels) / std::max(passUs, 0.01);
+        floorPasses = std::max(1, int(passes));
+        floorPart = passes > 1 ? size_t((passes - floorPasses) * double(flat.Positions.size())) : 0;
     }
     const auto timeFloor = [&] {
         const auto f0 = Clock::now();
@@ -465,6 +472,8 @@ void BM_TickWithDockBound(benchmark::State& state) {
             flat.CloseBid[size_t(k % PanelSymbols)] += 1e-9;
             benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
         }
+        if (floorPart > 0)
+            benchmark::DoNotOptimize(flat.Summary(10'000'000, 100, floorPart));
         floorUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - f0).count());
     };
     int turn = 0;
@@ -508,7 +517,7 @@ void BM_TickWithDockBound(benchmark::State& state) {
     const double floorMedian = median(floorUs), floorP99 = p99(floorUs);
     state.counters["floor_median_us"] = floorMedian;
     state.counters["floor_p99_us"] = floorP99;
-    state.counters["floor_passes"] = floorPasses;
+    state.counters["floor_passes"] = floorPasses + double(floorPart) / double(std::max<size_t>(1, flat.Positions.size()));
     state.counters["panel_median_floor_ratio"] = floorMedian > 0 ? median(panelUs) / floorMedian : 0;
     state.counters["panel_p99_floor_ratio"] = floorP99 > 0 ? p99(panelUs) / floorP99 : 0;
     state.counters["p99_floor_ratio"] = floorP99 > 0 ? p99(flushUs) / floorP99 : 0;

@@ -1,7 +1,7 @@
 // Ticks per second through the price-stream client, from the socket to a latest-tick map; and the terminal's
 // receive path alone, from the server's text frames into the window service's tick buffer, beside RapidJSON's
-// event reader. Goal of the receive path: 2 M messages a second on one core, and at most 0.6 times the event
-// reader's instructions.
+// event reader. Goal of the receive path: 2 M messages a second on one core, and at most 0.5 times the event
+// reader's instructions at 500 symbols.
 #include "BaselineRatio.h"
 #include "MachineLoad.h"
 #include "PriceSax.h"

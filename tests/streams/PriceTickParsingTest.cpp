@@ -93,6 +93,25 @@ TEST_F(PriceTickParsing, MarksRepeatsAsHeartbeatsAndStillDeliversThem) {
     EXPECT_DOUBLE_EQ(got[3].Bid, 2.1);   // numeric text is read as a price
 }
 
+// A symbol read straight from its text and the same symbol read through the document (an escape in the message)
+// are one symbol for the repeat rule, whichever comes first.
+TEST_F(PriceTickParsing, ASymbolIsOneForItsRepeatsWhicheverWayItsMessageIsRead) {
+    const auto got = Exchange({
+        QStringLiteral(R"({"symbol":"C\u0058","bid":1.1,"ask":1.2,"tick_ms":%1})").arg(Now - 100),
+        QStringLiteral(R"({"symbol":"CX","bid":1.3,"ask":1.4,"tick_ms":%1})").arg(Now - 100),    // same time
+        QStringLiteral(R"({"symbol":"CX","bid":1.3,"ask":1.4,"tick_ms":%1})").arg(Now - 50),
+        QStringLiteral(R"({"symbol":"C\u0058","bid":1.5,"ask":1.6,"tick_ms":%1})").arg(Now - 60),  // older
+        QStringLiteral(R"({"symbol":"C\u0058","bid":1.5,"ask":1.6,"tick_ms":%1})").arg(Now - 40),
+        QStringLiteral(R"({"symbol":"CX","bid":1.5,"ask":1.6,"tick_ms":%1})").arg(Now - 40),      // same time
+    });
+    QList<bool> heartbeats;
+    for (const auto& t : got) {
+        EXPECT_EQ(t.Symbol, "CX");
+        heartbeats.append(t.IsHeartbeat);
+    }
+    EXPECT_EQ(heartbeats, (QList<bool>{false, true, false, true, false, true}));
+}
+
 TEST_F(PriceTickParsing, IgnoresWhatIsNotATickButCountsItAsTraffic) {
     const auto got = Exchange({"not json", "[1,2]", R"({"symbol":"","bid":1,"ask":2})", R"({"symbol":"X","bid":0,"ask":2})",
                                R"({"symbol":"X","bid":1})", R"({"type":"pong"})"});
@@ -272,6 +291,40 @@ TEST(PriceMessageReader, ReadsTicksPongsAndBarsAndSharesEachSymbolText) {
     EXPECT_EQ(reader.InternedCount(), 2);                            // EURUSD and M1
 }
 
+// The reader fills the next message's bars in a list of its own: bars handed on with a tick keep their values
+// whether they are still held or let go, through either kind of frame.
+TEST(PriceMessageReader, BarsHandedOnKeepTheirValuesAsLaterMessagesAreRead) {
+    PriceMessageReader reader;
+    const auto frame = [](int n) {
+        return QStringLiteral(R"({"symbol":"EURUSD","bid":1.1,"ask":1.2,"tick_ms":%1,"bars":[{"tf":"M1","t":%2,"o":1,"h":2,"l":0.5,"v":%1},)"
+                              R"({"tf":"H1","t":3600000,"o":1,"h":2,"l":0.5,"v":%1}]})")
+            .arg(n)
+            .arg(60000 * n);
+    };
+    const auto barsOf = [](int n) {
+        return QList<BrokerBar>{{"M1", 60000 * n, 1, 2, 0.5, n}, {"H1", 3600000, 1, 2, 0.5, n}};
+    };
+    QList<PriceMessage> held;
+    for (int n = 1; n <= 6; ++n) {
+        const QString text = frame(n);
+        const QByteArray bytes = text.toUtf8();
+        PriceMessage m = n % 2 ? reader.Read(QStringView(text)) : reader.Read(QByteArrayView(bytes));
+        ASSERT_TRUE(m.Bars.has_value());
+        EXPECT_EQ(*m.Bars, barsOf(n));
+        if (n % 3 == 0)
+            held.append(std::move(m));
+    }
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(*held[0].Bars, barsOf(3));
+    EXPECT_EQ(*held[1].Bars, barsOf(6));
+    // A message with other frames, and one without bars, after those.
+    const PriceMessage other = reader.Read(QByteArrayView(
+        R"({"symbol":"EURUSD","bid":1.1,"ask":1.2,"tick_ms":9,"bars":[{"tf":"D1","t":86400000,"o":1,"h":2,"l":0.5,"v":1}]})"));
+    EXPECT_EQ(*other.Bars, (QList<BrokerBar>{{"D1", 86400000, 1, 2, 0.5, 1}}));
+    EXPECT_FALSE(reader.Read(QByteArrayView(R"({"symbol":"EURUSD","bid":1.1,"ask":1.2,"tick_ms":10,"bars":[]})")).Bars.has_value());
+    EXPECT_EQ(*held[1].Bars, barsOf(6));
+}
+
 // Text frames find their symbols without going through UTF-8: across the table's growth, past its cap and with
 // texts beyond ASCII, each frame still gets its own symbol, and a kept text is the one the byte reader shares.
 TEST(PriceMessageReader, TextFramesFindEverySymbolAcrossGrowthAndPastTheCap) {
@@ -286,12 +339,20 @@ TEST(PriceMessageReader, TextFramesFindEverySymbolAcrossGrowthAndPastTheCap) {
             const QString text = frame(i);
             const PriceMessage m = reader.Read(QStringView(text));
             ASSERT_EQ(m.Symbol, symbol(i)) << "round " << round;
+            // Its number is its place in the table, the same every time; one made afresh has none.
+            ASSERT_EQ(reader.SymbolNumber(), i < PriceMessageReader::MaxInterned ? i : -1) << "round " << round;
         }
     EXPECT_EQ(reader.InternedCount(), PriceMessageReader::MaxInterned);
 
     const QString first = frame(1);
     const QByteArray firstBytes = first.toUtf8();
     EXPECT_EQ(reader.Read(QStringView(first)).Symbol.constData(), reader.Read(QByteArrayView(firstBytes)).Symbol.constData());
+    EXPECT_EQ(reader.SymbolNumber(), 1);
+    // Read through the document (an escape), the same symbol has no number: it is found by its text.
+    EXPECT_EQ(reader.Read(QByteArrayView(R"({"symbol":"S\u0031","bid":1,"ask":2})")).Symbol, symbol(1));
+    EXPECT_EQ(reader.SymbolNumber(), -1);
+    EXPECT_EQ(reader.Read(QByteArrayView(R"({"type":"pong","t":1})")).Type, PriceMessage::Kind::Pong);
+    EXPECT_EQ(reader.SymbolNumber(), -1);
     const QString late = frame(count - 1);
     EXPECT_EQ(reader.Read(QStringView(late)).Symbol, symbol(count - 1));
 }

@@ -769,25 +769,35 @@ void Books::ValuePanelTicks(bool reindexed) {
     }
     if (_valuedRules.size() != static_cast<size_t>(_valuedKeys.size()))
         all = true;
-    const auto setTick = [this](int i, const QString& key) {
-        const auto q = _s.Quotes.constFind(key);
-        if (q == _s.Quotes.constEnd() || q->Bid <= 0)
+    const auto setTick = [this](int i, const ServiceState::Quote* q) {
+        if (!q || q->Bid <= 0)
             _valuation.ClearTick(i);
         else
             _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)], false, 0));
     };
+    if (reindexed || _valuedNumbers != _s.Quotes.NumbersRound()) {
+        _valuedByNumber.clear();
+        _valuedNumbers = _s.Quotes.NumbersRound();
+    }
     if (all) {
         _valuedRules.resize(static_cast<size_t>(_valuedKeys.size()));
         for (int i = 0; i < _valuedKeys.size(); ++i) {
             _valuedRules[static_cast<size_t>(i)] = _s.SpreadRules.value(_valuedKeys[i]);
-            setTick(i, _valuedKeys[i]);
+            const auto q = _s.Quotes.constFind(_valuedKeys[i]);
+            setTick(i, q == _s.Quotes.constEnd() ? nullptr : &*q);
         }
     } else {
-        for (const QString& key : std::as_const(_movedQuotes)) {
-            const auto indexes = _valuedIndexes.constFind(key);
-            if (indexes != _valuedIndexes.constEnd())
-                for (const int i : *indexes)
-                    setTick(i, key);
+        // Each moved symbol carries its quote, and its number finds its indexes: no look-up by its text.
+        for (const ServiceState::QuoteMap::Moved& moved : std::as_const(_movedQuotes)) {
+            if (static_cast<size_t>(moved.Number) >= _valuedByNumber.size())
+                _valuedByNumber.resize(static_cast<size_t>(moved.Number) + 1);
+            ValuedSymbol& valued = _valuedByNumber[static_cast<size_t>(moved.Number)];
+            if (!valued.Known) {
+                valued.Known = true;
+                valued.Indexes = _valuedIndexes.value(moved.Key);
+            }
+            for (const int i : std::as_const(valued.Indexes))
+                setTick(i, moved.Now ? &*moved.Now : nullptr);
         }
     }
     _movedQuotes.clear();
@@ -813,20 +823,22 @@ void Books::RecomputeAccountPanel() {
     ValuePanelTerms(reindexed, nowMs);
     ValuePanelTicks(reindexed);
     const api::AccountInfo& account = *_s.Account;
-    const auto summary = _valuation.Revalue(account.Balance, account.Leverage, account.Credit());
     if (!_rawFor || !(*_rawFor == account)) {
         _rawMarginCall.reset();
         _rawMode.clear();
         _rawGroup.clear();
         _rawCredit = 0;
+        _rawStopOut = account.StopOutLevel();
         if (account.Raw.IsObject()) {
             _rawMarginCall = JsonNumber(account.Raw.Get(u"marginCallLevel"));
             _rawMode = JsonText(account.Raw.Get(u"accountMode"));
             _rawGroup = JsonText(account.Raw.Get(u"groupName"));
             _rawCredit = JsonNumber(account.Raw.Get(u"credit")).value_or(0);
         }
+        _rawAccountCredit = account.Credit();
         _rawFor = account;
     }
+    const auto summary = _valuation.Revalue(account.Balance, account.Leverage, _rawAccountCredit);
     AccountViewModel::Figures f;
     f.Balance = summary.Balance;
     f.Credit = _rawCredit;
@@ -842,7 +854,7 @@ void Books::RecomputeAccountPanel() {
     }
     f.MarginCallLevel = _rawMarginCall;
     f.Currency = account.Currency;
-    f.StopOutLevel = account.StopOutLevel();
+    f.StopOutLevel = _rawStopOut;
     f.PeriodsStale = _s.PeriodsStale;
     if (_s.Vm)
         _s.Vm->AccountPanel()->Set(f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "app/services/ServiceState.h"
 
 #include "shared/api/records/AccountInfo.h"
 #include "shared/api/records/AuditRow.h"
@@ -184,11 +185,21 @@ private:
     QHash<QString, api::SymbolInfo> _termsSymbols;
     qint64 _termsUntilMs = 0;
     QHash<QString, trading::SpreadRule> _ticksRules;
-    QList<QString> _movedQuotes;                     // scratch of each recompute
+    std::vector<ServiceState::QuoteMap::Moved> _movedQuotes;  // scratch of each recompute
+    // The valuation indexes of each symbol by its number among the quotes, found once per symbol; good while the
+    // quotes' numbers hold (_valuedNumbers) and the positions are not indexed again.
+    struct ValuedSymbol {
+        bool Known = false;
+        QList<int> Indexes;
+    };
+    std::vector<ValuedSymbol> _valuedByNumber;
+    quint64 _valuedNumbers = 0;
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;
     QString _rawMode, _rawGroup;
     double _rawCredit = 0;
+    double _rawStopOut = 0;
+    double _rawAccountCredit = 0;                    // AccountInfo::Credit of _rawFor
     // Gone with this object: an answer that lands after the window was taken down is dropped.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };

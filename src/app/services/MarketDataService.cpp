@@ -159,7 +159,8 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _clockTimer.start();
 
     // The tick intake is built for the stream's own thread.
-    s.Stream->SetTickSink([this](api::PriceTickEvent&& t) { _ticks->EnqueueTick(std::move(t)); });
+    s.Stream->SetTickSink(
+        [this](api::PriceTickEvent&& t, api::TickBuffer::Place& place) { _ticks->EnqueueTick(std::move(t), place); });
 
     _ticks->StartFlush();
     _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });

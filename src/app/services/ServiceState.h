@@ -43,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ondel::charting {
 class ChartAccountScope;
@@ -111,11 +112,18 @@ struct ServiceState {
         double Bid = 0;
         double Ask = 0;
     };
-    // The latest raw quote by upper-cased symbol. Every write notes its symbol, so that the account panel
-    // re-values only the symbols that moved since it last looked.
+    // The latest raw quote by upper-cased symbol. Every write notes its symbol with the quote it left, so that the
+    // account panel re-values only the symbols that moved since it last looked, without looking them up again.
     class QuoteMap {
     public:
         using Map = QHash<QString, Quote>;
+        // A symbol written since the last look: a number of its own (the same for the symbol until the numbers
+        // start again, NumbersRound() changing) and its quote now, none once removed.
+        struct Moved {
+            int Number = 0;
+            QString Key;
+            std::optional<Quote> Now;
+        };
         QuoteMap() = default;
         QuoteMap(const QuoteMap& other) : _map(other._map) {}
         QuoteMap& operator=(const QuoteMap& other) {
@@ -132,51 +140,65 @@ struct ServiceState {
         qsizetype size() const { return _map.size(); }
         void insert(const QString& key, const Quote& quote) {
             _map.insert(key, quote);
-            Moved(key);
+            Note(key, quote);
         }
         bool remove(const QString& key) {
-            Moved(key);
+            Note(key, std::nullopt);
             return _map.remove(key);
         }
         Quote take(const QString& key) {
-            Moved(key);
+            Note(key, std::nullopt);
             return _map.take(key);
         }
         void clear() {
             _map.clear();
             MovedAll();
         }
-        // Hands over the symbols written since the last call, each once; all is set when any may have moved.
-        // Both lists keep their storage, so a flush allocates nothing here.
-        void TakeMoved(QList<QString>& moved, bool& all) {
+        // Hands over the symbols written since the last call, each once with its latest quote; all is set when any
+        // may have moved. Both lists keep their storage, so a flush allocates nothing here.
+        void TakeMoved(std::vector<Moved>& moved, bool& all) {
             all = all || _allMoved;
             moved.clear();
             moved.swap(_moved);
             ++_round;
             _allMoved = false;
         }
+        // Changes whenever the symbols' numbers start again.
+        quint64 NumbersRound() const { return _numbersRound; }
 
     private:
-        void Moved(const QString& key) {
+        struct Noted {
+            int Number = 0;
+            quint64 Round = 0;  // the round it was last noted in
+            int At = 0;         // its place in _moved in that round
+        };
+        void Note(const QString& key, const std::optional<Quote>& now) {
             if (_allMoved)
                 return;
-            quint64& round = _movedIn[key];
-            if (round == _round)
+            auto it = _noted.find(key);
+            if (it == _noted.end())
+                it = _noted.insert(key, {int(_noted.size()), 0, 0});
+            if (it->Round == _round) {
+                _moved[size_t(it->At)].Now = now;
                 return;
-            round = _round;
-            _moved.append(key);
+            }
+            it->Round = _round;
+            it->At = int(_moved.size());
+            _moved.push_back({it->Number, key, now});
             if (_moved.size() > 4096)
                 MovedAll();
         }
         void MovedAll() {
             _allMoved = true;
             _moved.clear();
-            _movedIn.clear();
+            _noted.clear();
+            ++_numbersRound;
         }
         Map _map;
-        QList<QString> _moved;
-        QHash<QString, quint64> _movedIn;  // the round each symbol was last noted in
+        std::vector<Moved> _moved;
+        QHash<QString, Noted> _noted;
         quint64 _round = 1;
+        quint64 _numbersRound = 1;
         bool _allMoved = true;
     };
     QuoteMap Quotes;

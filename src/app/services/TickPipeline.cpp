@@ -35,11 +35,16 @@ TickPipeline::TickPipeline(ServiceState& state, MarketDataService& service)
           _s.Ticks, [this](const api::PriceTickEvent& t) { OnTick(t); }, [this] { AfterFlush(); })) {}
 
 void TickPipeline::EnqueueTick(api::PriceTickEvent tick) {
+    api::TickBuffer::Place place;
+    EnqueueTick(std::move(tick), place);
+}
+
+void TickPipeline::EnqueueTick(api::PriceTickEvent&& tick, api::TickBuffer::Place& place) {
     if (!_s.IsLive.load(std::memory_order_relaxed))
         return;
     // The stream thread is the one writer: a plain store, no locked add per tick.
     _s.TicksIn.store(_s.TicksIn.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    _s.Ticks.Enqueue(std::move(tick));
+    _s.Ticks.Enqueue(std::move(tick), place);
 }
 
 void TickPipeline::FlushTicks() { _pump->Flush(); }

@@ -32,8 +32,10 @@ public:
 
     TickPipeline(ServiceState& state, MarketDataService& service);
 
-    // Price stream thread: the stream's tick sink, which takes the tick over.
+    // Price stream thread: the stream's tick sink, which takes the tick over; with the buffer's place of its
+    // symbol text as the stream client keeps it.
     void EnqueueTick(api::PriceTickEvent tick);
+    void EnqueueTick(api::PriceTickEvent&& tick, api::TickBuffer::Place& place);
     // UI thread: one flush now (the 16 ms timer calls it).
     void FlushTicks();
     // Applies one tick; called only by the flush.

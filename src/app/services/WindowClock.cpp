@@ -148,9 +148,15 @@ void WindowClock::RefreshCommandBar() {
     vm.SetEquityText(vm.AccountPanel()->EquityText(_s.LastSummary->Equity));
     vm.SetEquityLabel(_barEquityLabel);
     static const QString levelPattern = QStringLiteral("#,##0");
-    vm.SetMarginLevelText(_s.LastSummary->HasMarginLevel
-                              ? core::NumberFormat::Pattern(_s.LastSummary->MarginLevel, levelPattern) + QLatin1Char('%')
-                              : QString());
+    // The level shows to the whole percent: one that shows alike keeps its text.
+    const trading::AccountSummary& summary = *_s.LastSummary;
+    if (!summary.HasMarginLevel) {
+        _barLevelText.clear();
+    } else if (_barLevelText.isEmpty() || !trading::AccountPanelText::SameWholePercent(_barLevel, summary.MarginLevel)) {
+        _barLevel = summary.MarginLevel;
+        _barLevelText = core::NumberFormat::Pattern(summary.MarginLevel, levelPattern) + QLatin1Char('%');
+    }
+    vm.SetMarginLevelText(_barLevelText);
 }
 
 void WindowClock::SaveSettings() {

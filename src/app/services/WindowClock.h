@@ -43,6 +43,8 @@ private:
     std::optional<BarTexts> _barTexts;
     QString _barCurrency;
     QString _barEquityLabel;
+    double _barLevel = 0;      // the margin level _barLevelText was made for
+    QString _barLevelText;
 };
 
 }  // namespace ondel::app

@@ -60,9 +60,13 @@ void AccountViewModel::Set(const Figures& f) {
     }
     Set(_gaugeFraction, f.MarginUsed > 0 && f.Equity > 0 ? std::clamp(f.MarginUsed / f.Equity, 0.0, 1.0) : 0.0,
         &AccountViewModel::GaugeFractionChanged);
-    const auto [left, right] = AccountPanelText::Gauge(f.MarginUsed, f.HasMarginLevel, f.MarginLevel, f.MarginCallLevel);
-    Set(_gaugeLeft, left, &AccountViewModel::GaugeLeftChanged);
-    Set(_gaugeRight, right, &AccountViewModel::GaugeRightChanged);
+    // The gauge's texts show the level to the whole percent: a level that shows alike keeps them.
+    if (!shown || shown->HasMarginLevel != f.HasMarginLevel || shown->MarginCallLevel != f.MarginCallLevel || !f.HasMarginLevel ||
+        !AccountPanelText::SameWholePercent(shown->MarginLevel, f.MarginLevel)) {
+        const auto [left, right] = AccountPanelText::Gauge(f.MarginUsed, f.HasMarginLevel, f.MarginLevel, f.MarginCallLevel);
+        Set(_gaugeLeft, left, &AccountViewModel::GaugeLeftChanged);
+        Set(_gaugeRight, right, &AccountViewModel::GaugeRightChanged);
+    }
     const double call = f.MarginCallLevel.value_or(0);
     _liveLevelTone = MarginLevels::LevelTone(f.HasMarginLevel, f.MarginLevel, call, f.StopOutLevel);
     Set(_levelTone, _stale ? QStringLiteral("stale") : _liveLevelTone, &AccountViewModel::LevelToneChanged);

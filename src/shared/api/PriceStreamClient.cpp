@@ -302,23 +302,6 @@ void PriceStreamClient::ReportEstablished(const std::stop_token& run) {
         emit Live();
 }
 
-PriceStreamClient::LastReal* PriceStreamClient::FindLastReal(const QString& symbol) {
-    // Two places a text: two symbols whose addresses meet in one place do not push each other out on every tick.
-    const size_t at = size_t((quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53) & ~size_t(1);
-    for (size_t i = at; i < at + 2; ++i) {
-        const RecentReal& recent = _recentReal[i];
-        if (recent.Entry && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
-            return recent.Entry;
-    }
-    const auto it = _lastReal.find(symbol);
-    if (it == _lastReal.end())
-        return nullptr;
-    // Only a text with storage of its own is held: raw data could change under the same address.
-    if (symbol.capacity() > 0)
-        _recentReal[_recentReal[at].Entry ? at + 1 : at] = {symbol, &it->second};
-    return &it->second;
-}
-
 void PriceStreamClient::HandleMessage(PriceMessage message) {
     const qint64 now = _clock.NowMs();
     if (message.Type == PriceMessage::Kind::Pong) {
@@ -333,16 +316,27 @@ void PriceStreamClient::HandleMessage(PriceMessage message) {
     if (tickMs < 0 || tickMs > now + MaxTickClockSkewMs)
         tickMs = 0;   // a source clock far ahead of ours is not trusted
 
+    // A text the reader made afresh has no number: its places are looked up by the text each time.
+    SymbolPlaces afresh;
+    const int number = _reader.SymbolNumber();
+    if (number >= int(_symbols.size()))
+        _symbols.resize(size_t(number) + 1);
+    SymbolPlaces& places = number >= 0 ? _symbols[size_t(number)] : afresh;
     bool heartbeat = false;
-    if (LastReal* last = FindLastReal(message.Symbol)) {
+    LastReal* last = places.Last;
+    if (!last) {
+        const auto [it, fresh] = _lastReal.try_emplace(message.Symbol, LastReal{tickMs, message.Bid, message.Ask});
+        places.Last = &it->second;
+        if (!fresh)
+            last = &it->second;
+    }
+    if (last) {
         if (tickMs > 0 && last->TickMs > 0)
             heartbeat = last->TickMs >= tickMs;
         else
             heartbeat = last->Bid == message.Bid && last->Ask == message.Ask;
         if (!heartbeat)
             *last = {tickMs, message.Bid, message.Ask};
-    } else {
-        _lastReal.emplace(message.Symbol, LastReal{tickMs, message.Bid, message.Ask});
     }
 
     PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
@@ -350,8 +344,8 @@ void PriceStreamClient::HandleMessage(PriceMessage message) {
     const bool heard = isSignalConnected(tickReceived);
     if (_tickSink) {
         if (!heard)
-            return _tickSink(std::move(tick));
-        _tickSink(PriceTickEvent(tick));
+            return _tickSink(std::move(tick), places.Sink);
+        _tickSink(PriceTickEvent(tick), places.Sink);
     }
     emit TickReceived(tick);
 }

@@ -3,6 +3,7 @@
 #include "shared/api/PriceTickEvent.h"
 #include "shared/api/StreamState.h"
 #include "shared/api/StreamSupport.h"
+#include "shared/api/TickBuffer.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -76,10 +77,14 @@ public:
 
     // The stream thread's own receiver of every tick, called with each tick before TickReceived is raised: a
     // receiver that keeps ticks where they arrive (the terminal's tick buffer) takes them without a signal's
-    // dispatch, and without a copy when nothing listens to TickReceived. Set it before the first Start; it is
-    // called until the client is destroyed.
-    using TickSink = std::function<void(PriceTickEvent&&)>;
-    void SetTickSink(TickSink sink) { _tickSink = std::move(sink); }
+    // dispatch, and without a copy when nothing listens to TickReceived. With each tick comes the buffer's place
+    // of its symbol, kept here per symbol text (empty the first time), so that the buffer finds it without a
+    // look-up of its own. Set it before the first Start; it is called until the client is destroyed.
+    using TickSink = std::function<void(PriceTickEvent&&, TickBuffer::Place&)>;
+    void SetTickSink(TickSink sink) {
+        _tickSink = std::move(sink);
+        _symbols.clear();
+    }
 
     // Optional settings, read at Start: a complete address used as is, or a cookie instead of a ticket.
     void SetEndpointOverride(const std::optional<QUrl>& url) { _endpointOverride = url; }
@@ -119,14 +124,14 @@ private:
     std::atomic<qint64> _lastRxTick{0};
     std::atomic<qint64> _nudgeTick{0};
     std::atomic<bool> _pingNowPending{false};
-    LastReal* FindLastReal(const QString& symbol);
     std::unordered_map<QString, LastReal> _lastReal;  // receive handler only
-    // The entry of a symbol found again by the address of its text, which the reader shares between messages.
-    struct RecentReal {
-        QString Text;  // held, so that its storage is not another text's while it is here
-        LastReal* Entry = nullptr;
+    // What a symbol's messages need, by the reader's number of its text: the reader's one look-up of the text
+    // finds them (receive handler only).
+    struct SymbolPlaces {
+        LastReal* Last = nullptr;  // in _lastReal
+        TickBuffer::Place Sink;
     };
-    std::vector<RecentReal> _recentReal = std::vector<RecentReal>(2048);
+    std::vector<SymbolPlaces> _symbols;
     PriceMessageReader _reader;            // receive handler only
     TickSink _tickSink;
 

@@ -116,18 +116,19 @@ PriceMessage PriceMessageReader::FromDocument(const io::JsonElement& root) {
     return m;
 }
 
-QString PriceMessageReader::Intern(std::string_view utf8, bool* kept) {
+QString PriceMessageReader::Intern(std::string_view utf8, int* number) {
     if (const auto it = _interned.find(utf8); it != _interned.end()) {
-        if (kept)
-            *kept = true;
-        return it->second;
+        if (number)
+            *number = it->second.Number;
+        return it->second.Text;
     }
     QString text = io::Utf8Text(utf8.data(), qsizetype(utf8.size()));
     const bool room = _interned.size() < size_t(MaxInterned);
+    const int kept = room ? int(_interned.size()) : -1;
     if (room)
-        _interned.emplace(std::string(utf8), text);
-    if (kept)
-        *kept = room;
+        _interned.emplace(std::string(utf8), Kept{text, kept});
+    if (number)
+        *number = kept;
     return text;
 }
 
@@ -138,24 +139,24 @@ size_t PriceMessageReader::WideHash(QStringView text) {
     return h;
 }
 
-void PriceMessageReader::KeepWide(size_t hash, const QString& text) {
+void PriceMessageReader::KeepWide(size_t hash, const QString& text, int number) {
     if ((_wideCount + 1) * 2 > _wide.size()) {
         std::vector<WideSlot> old(std::max<size_t>(64, _wide.size() * 2));
         old.swap(_wide);
         _wideCount = 0;
         for (WideSlot& slot : old)
             if (!slot.Text.isNull())
-                KeepWide(slot.Hash, slot.Text);
+                KeepWide(slot.Hash, slot.Text, slot.Number);
     }
     const size_t mask = _wide.size() - 1;
     size_t i = hash & mask;
     while (!_wide[i].Text.isNull())
         i = (i + 1) & mask;
-    _wide[i] = {hash, text};
+    _wide[i] = {hash, text, number};
     ++_wideCount;
 }
 
-QString PriceMessageReader::Intern(QStringView text) {
+QString PriceMessageReader::Intern(QStringView text, int* number) {
     // Texts the table holds are found here without a trip through UTF-8.
     const size_t hash = WideHash(text);
     if (!_wide.empty()) {
@@ -165,11 +166,14 @@ QString PriceMessageReader::Intern(QStringView text) {
             if (slot.Text.isNull())
                 break;
             if (slot.Hash == hash && slot.Text.size() == text.size() &&
-                std::memcmp(slot.Text.constData(), text.data(), size_t(text.size()) * sizeof(QChar)) == 0)
+                std::memcmp(slot.Text.constData(), text.data(), size_t(text.size()) * sizeof(QChar)) == 0) {
+                if (number)
+                    *number = slot.Number;
                 return slot.Text;
+            }
         }
     }
-    bool kept = false;
+    int kept = -1;
     QString result;
     char ascii[64];
     bool plain = text.size() <= qsizetype(sizeof ascii);
@@ -184,8 +188,10 @@ QString PriceMessageReader::Intern(QStringView text) {
         const QByteArray utf8 = text.toUtf8();
         result = Intern(std::string_view(utf8.constData(), size_t(utf8.size())), &kept);
     }
-    if (kept && !result.isNull())
-        KeepWide(hash, result);
+    if (kept >= 0 && !result.isNull())
+        KeepWide(hash, result, kept);
+    if (number)
+        *number = kept;
     return result;
 }
 
@@ -491,11 +497,11 @@ private:
             return QStringView(v.begin, v.end - v.begin).toString();
     }
 
-    QString Interned(const Value& v) const {
+    QString Interned(const Value& v, int* number = nullptr) const {
         if constexpr (sizeof(Ch) == 1)
-            return _reader.Intern(std::string_view(v.begin, size_t(v.end - v.begin)));
+            return _reader.Intern(std::string_view(v.begin, size_t(v.end - v.begin)), number);
         else
-            return _reader.Intern(QStringView(v.begin, v.end - v.begin));
+            return _reader.Intern(QStringView(v.begin, v.end - v.begin), number);
     }
 
     template <typename Read>
@@ -551,7 +557,7 @@ private:
                 if (b.tf.kind == io::JsonKind::String && !Plain(b.tf))
                     return Outcome::UseDocument;
         m.Type = PriceMessage::Kind::Tick;
-        m.Symbol = Interned(_symbol);
+        m.Symbol = Interned(_symbol, &_reader._symbolNumber);
         m.Bid = bid;
         m.Ask = ask;
         if (_tickMs.kind == io::JsonKind::String)
@@ -625,11 +631,14 @@ public:
             return false;
         if (!(bid > 0) || !(ask > 0))
             return false;
-        QList<BrokerBar> bars;
+        // The reader's own list, filled in place once the last message's ticks have let it go.
+        QList<BrokerBar>& bars = reader._bars;
+        bars.clear();
         if (_p != _end && *_p == ']') {
             ++_p;
         } else {
-            bars.reserve(2);
+            if (bars.capacity() < 2)
+                bars.reserve(2);
             while (true) {
                 const Ch *tfBegin = nullptr, *tfEnd = nullptr;
                 double t = 0, o = 0, h = 0, l = 0, v = 0;
@@ -639,7 +648,7 @@ public:
                 const qint64 start = TruncToInt64(t);
                 if (start <= 0)
                     return false;
-                bars.append({Intern(reader, tfBegin, tfEnd), start, o, h, l, std::max<qint64>(0, TruncToInt64(v))});
+                bars.append({Tf(reader, bars.size(), tfBegin, tfEnd), start, o, h, l, std::max<qint64>(0, TruncToInt64(v))});
                 if (_p != _end && *_p == ',') {
                     ++_p;
                     continue;
@@ -652,17 +661,35 @@ public:
         if (!Lit<"}">() || _p != _end)
             return false;
         m.Type = PriceMessage::Kind::Tick;
-        m.Symbol = Intern(reader, symbolBegin, symbolEnd);
+        m.Symbol = Intern(reader, symbolBegin, symbolEnd, &reader._symbolNumber);
         m.Bid = bid;
         m.Ask = ask;
         m.TickMs = tickMs;
         if (!bars.isEmpty())
-            m.Bars = std::move(bars);
+            m.Bars = bars;
         return true;
     }
 
 private:
     static unsigned U(Ch c) { return static_cast<std::make_unsigned_t<Ch>>(c); }
+
+    // A bar's time frame: the text the last message had in that place when it is spelled alike (a feed sends the
+    // same frames in the same order), else the interned one.
+    static QString Tf(PriceMessageReader& reader, qsizetype place, const Ch* begin, const Ch* end) {
+        const qsizetype size = end - begin;
+        if (place < qsizetype(reader._lastTfs.size())) {
+            const QString& last = reader._lastTfs[size_t(place)];
+            bool same = last.size() == size;
+            for (qsizetype i = 0; same && i < size; ++i)
+                same = last[i].unicode() == U(begin[i]);
+            if (same)
+                return last;
+        }
+        QString tf = Intern(reader, begin, end);
+        if (place < qsizetype(reader._lastTfs.size()))
+            reader._lastTfs[size_t(place)] = tf;
+        return tf;
+    }
 
     // A literal of the layout, compared as one block of memory in the text's own width.
     template <LayoutText T>
@@ -723,7 +750,7 @@ private:
 
     // The JSON number grammar without an exponent; the value as ShortDecimal gives it (at most 15 digits).
     // Called only before a literal, never at the text's end: the closing brace stops every run of digits.
-    bool Num(double& out) {
+    [[gnu::always_inline]] bool Num(double& out) {
         static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const Ch* p = _p;
         const bool negative = *p == '-';
@@ -783,11 +810,11 @@ private:
         return true;
     }
 
-    static QString Intern(PriceMessageReader& reader, const Ch* begin, const Ch* end) {
+    static QString Intern(PriceMessageReader& reader, const Ch* begin, const Ch* end, int* number = nullptr) {
         if constexpr (sizeof(Ch) == 1)
-            return reader.Intern(std::string_view(begin, size_t(end - begin)));
+            return reader.Intern(std::string_view(begin, size_t(end - begin)), number);
         else
-            return reader.Intern(QStringView(begin, end - begin));
+            return reader.Intern(QStringView(begin, end - begin), number);
     }
 
     const Ch* _p;
@@ -795,6 +822,7 @@ private:
 };
 
 PriceMessage PriceMessageReader::Read(QByteArrayView utf8) {
+    _symbolNumber = -1;
     PriceMessage m;
     if (ServerTickLayout<char>(utf8.data(), utf8.data() + utf8.size()).Read(*this, m))
         return m;
@@ -811,6 +839,7 @@ PriceMessage PriceMessageReader::Read(QByteArrayView utf8) {
 }
 
 PriceMessage PriceMessageReader::Read(QStringView text) {
+    _symbolNumber = -1;
     const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
     PriceMessage m;
     if (ServerTickLayout<char16_t>(begin, begin + text.size()).Read(*this, m))

@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ public:
     // The message read from a parsed document: the reference the direct reading is held to.
     static PriceMessage FromDocument(const io::JsonElement& root);
     int InternedCount() const { return int(_interned.size()); }
+    // The last message's symbol as a number of its own, the same for every message that spells it alike: the
+    // place of its text in the table, 0 on; -1 when the text was made afresh (a message read through the
+    // document, or the table full).
+    int SymbolNumber() const { return _symbolNumber; }
 
     // Interned texts beyond this many are made afresh each time: a feed of ever new names cannot grow the table.
     static constexpr int MaxInterned = 4096;
@@ -86,23 +91,32 @@ private:
     friend class PriceMessageScanner;
     template <typename Ch>
     friend class ServerTickLayout;
-    QString Intern(std::string_view utf8, bool* kept = nullptr);
-    QString Intern(QStringView text);
+    // The shared text, and its place in the table in `number` (-1: made afresh).
+    QString Intern(std::string_view utf8, int* number = nullptr);
+    QString Intern(QStringView text, int* number = nullptr);
     static size_t WideHash(QStringView text);
-    void KeepWide(size_t hash, const QString& text);
+    void KeepWide(size_t hash, const QString& text, int number);
 
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> _interned;
+    struct Kept {
+        QString Text;
+        int Number = 0;
+    };
+    std::unordered_map<std::string, Kept, Hash, std::equal_to<>> _interned;
     // The same interned texts found straight from UTF-16 text: open addressing, a power of two in size.
     struct WideSlot {
         size_t Hash = 0;
         QString Text;   // null when free
+        int Number = 0;
     };
     std::vector<WideSlot> _wide;
     size_t _wideCount = 0;
+    int _symbolNumber = -1;
+    std::array<QString, 4> _lastTfs;  // the time frames of the last message's first bars, in their places
+    QList<BrokerBar> _bars;           // handed on shared; written again in place once nothing else holds it
 };
 
 // A double cut to a whole number the way the processor does it, with anything out of range as the lowest value.

@@ -184,13 +184,6 @@ TickBuffer::SymbolSlot* TickBuffer::FindSlot(const QString& symbol) {
 }
 
 TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
-    // Two places a text: two symbols whose addresses meet in one place do not push each other out on every tick.
-    const size_t at = size_t((quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53) & ~size_t(1);
-    for (size_t i = at; i < at + 2; ++i) {
-        const Recent& recent = _recent[i];
-        if (recent.Slot && SameStorage(recent.Text, symbol))
-            return *recent.Slot;
-    }
     QString key = Key(symbol);
     auto it = _slots.find(key);
     if (it == _slots.end()) {
@@ -199,8 +192,6 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
         slot->Text = KeptText(symbol);
         it = _slots.emplace(std::move(key), std::move(slot)).first;
     }
-    if (!symbol.isEmpty() && OwnsStorage(symbol))
-        _recent[_recent[at].Slot ? at + 1 : at] = {symbol, it->second.get()};
     return *it->second;
 }
 
@@ -241,7 +232,7 @@ PriceTickEvent TickBuffer::TakePendingOf(SymbolSlot& slot) {
     return out;
 }
 
-void TickBuffer::Enqueue(PriceTickEvent tick) {
+void TickBuffer::Enqueue(PriceTickEvent&& tick, Place& place) {
     // Freed after the lock is let go.
     std::vector<PriceTickEvent> retired;
     std::lock_guard lock(_lock);
@@ -249,7 +240,11 @@ void TickBuffer::Enqueue(PriceTickEvent tick) {
     _ticksIn.store(_ticksIn.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (!_retired.empty())
         retired.swap(_retired);
-    SymbolSlot& slot = SlotFor(tick.Symbol);
+    if (place._buffer != this) {
+        place._buffer = this;
+        place._slot = &SlotFor(tick.Symbol);
+    }
+    SymbolSlot& slot = *place._slot;
     if (tick.IsHeartbeat)
         return PendHeartbeat(slot, std::move(tick));
     CandleQueue& queue = slot.Candles;

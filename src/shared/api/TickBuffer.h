@@ -24,11 +24,26 @@ namespace ondel::api {
 // symbol no chart shows costs the UI thread nothing. A flush that does not apply a symbol's tick keeps its
 // queue (KeepCandleTicks) until the symbol's next tick is applied.
 class TickBuffer {
+    struct SymbolSlot;
+
 public:
     static constexpr int CandleTicksCap = 256;
 
+    // Where one symbol text's ticks go in a buffer, kept by the caller beside that text (empty at first): a tick
+    // handed in with it finds its symbol's place without looking the text up. Good for that one text and buffer.
+    class Place {
+        friend class TickBuffer;
+        const TickBuffer* _buffer = nullptr;
+        SymbolSlot* _slot = nullptr;
+    };
+
     // Stream thread. A real tick is kept once, in its symbol's candle queue, where the pending newest one refers to it.
-    void Enqueue(PriceTickEvent tick);
+    void Enqueue(PriceTickEvent tick) {
+        Place place;
+        Enqueue(std::move(tick), place);
+    }
+    // As above, with the place of the tick's symbol text, filled when it is empty.
+    void Enqueue(PriceTickEvent&& tick, Place& place);
 
     // UI thread: takes every pending newest tick, in no particular order of symbols.
     void TakePending(std::vector<PriceTickEvent>& out);
@@ -155,8 +170,7 @@ private:
     // The tick back as the stream raised it; Take moves its own parts out, leaving it with none.
     PriceTickEvent Copy(const QueuedTick& q, const QString& text) const;
     PriceTickEvent Take(QueuedTick& q, const QString& text) const;
-    // The slot of a symbol, made when missing. The stream thread's symbol texts are shared by every message
-    // that names them, so the text itself finds the slot again without hashing it.
+    // The slot of a symbol, made when missing.
     SymbolSlot& SlotFor(const QString& symbol);
     SymbolSlot* FindSlot(const QString& symbol);
     void PendQueued(SymbolSlot& slot);
@@ -168,13 +182,7 @@ private:
     qint64 AliveFrom() const { return _flushes - 1; }
 
     mutable std::mutex _lock;
-    std::unordered_map<QString, std::unique_ptr<SymbolSlot>> _slots;  // by Key
-    struct Recent {
-        QString Text;  // held, so that its storage is not another text's while it is here
-        SymbolSlot* Slot = nullptr;
-    };
-    // Direct-mapped by the text's address; more places than a feed has symbols.
-    std::array<Recent, 2048> _recent;
+    std::unordered_map<QString, std::unique_ptr<SymbolSlot>> _slots;  // by Key; a slot is never let go
     std::vector<SymbolSlot*> _pending;  // the slots with a pending tick, in no particular order
     qint64 _flushes = 0;  // TakePending calls so far
     // The bars' timeframe texts, each written once under the lock and never changed, so the UI thread reads those

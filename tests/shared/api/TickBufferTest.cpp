@@ -208,6 +208,27 @@ TEST(TickBuffer, ThePendingTickOutlivesItsCandleQueueBeingTaken) {
     EXPECT_TRUE(Pending(b).empty());
 }
 
+// A place kept beside a symbol's text finds that symbol's slot in the buffer that filled it, and only there: ticks
+// handed in with it and without it are one symbol's, and another buffer finds its own slot.
+TEST(TickBuffer, APlaceFindsItsSymbolInTheBufferThatFilledItOnly) {
+    TickBuffer a, b;
+    TickBuffer::Place place;
+    a.Enqueue(Tick("EURUSD", 1.1), place);
+    a.Enqueue(Tick("EURUSD", 1.2));
+    b.Enqueue(Tick("EURUSD", 2.1), place);
+    a.Enqueue(Tick("eurusd", 1.3, true));
+    a.Enqueue(Tick("EURUSD", 1.4), place);
+    b.Enqueue(Tick("GBPUSD", 2.2));
+    const auto fromA = Pending(a);
+    ASSERT_EQ(fromA.size(), 1u);
+    EXPECT_DOUBLE_EQ(fromA[0].Bid, 1.4);
+    EXPECT_EQ(a.TakeCandleTicks("EURUSD").size(), 3u);
+    const auto fromB = Pending(b);
+    ASSERT_EQ(fromB.size(), 2u);
+    EXPECT_DOUBLE_EQ(fromB[0].Bid, 2.1);
+    EXPECT_EQ(b.TakeCandleTicks("EURUSD").size(), 1u);
+}
+
 TEST(TickBuffer, NoSymbolsLatestTickIsLostWhileAnotherThreadWrites) {
     TickBuffer b;
     constexpr int symbols = 50, rounds = 400;

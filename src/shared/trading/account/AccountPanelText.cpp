@@ -1,5 +1,7 @@
 #include "shared/trading/account/AccountPanelText.h"
 
+#include <cmath>
+
 #include "shared/core/Decimal.h"
 #include "shared/trading/numbers/MoneyText.h"
 #include "shared/core/NumberFormat.h"
@@ -61,6 +63,15 @@ std::pair<QString, QString> AccountPanelText::Gauge(double, bool hasLevel, doubl
         right += u'%';
     }
     return {QString(), right};
+}
+
+bool AccountPanelText::SameWholePercent(double a, double b) {
+    const auto clear = [](double x) {
+        const double fraction = x - std::floor(x);
+        // Below 1e9 the texts' rounding (to at most 15 digits) is finer than the distance kept from a half.
+        return x > 0.5 && x < 1e9 && std::abs(fraction - 0.5) > 1e-5;
+    };
+    return clear(a) && clear(b) && std::floor(a + 0.5) == std::floor(b + 0.5);
 }
 
 }  // namespace ondel::trading

@@ -8,9 +8,6 @@
 namespace ondel::trading {
 
 AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
-    std::vector<int> symbolOf;
-    symbolOf.reserve(static_cast<size_t>(positions.size()));
-    std::vector<int> counts;
     for (const OpenPosition& p : positions) {
         auto it = _indexOf.constFind(p.Symbol);
         if (it == _indexOf.constEnd()) {
@@ -23,24 +20,22 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
             SymbolState state;
             state.Book = book >= 0 ? book : _books++;
             _states.push_back(state);
-            counts.push_back(0);
             it = _indexOf.insert(p.Symbol, static_cast<int>(_symbols.size()));
             _symbols.append(p.Symbol);
         }
-        symbolOf.push_back(*it);
-        ++counts[static_cast<size_t>(*it)];
-    }
-    // Each symbol's positions side by side, in the order given.
-    int next = 0;
-    for (size_t i = 0; i < _states.size(); ++i) {
-        _states[i].First = _states[i].End = next;
-        next += counts[i];
-    }
-    _positions.resize(static_cast<size_t>(positions.size()));
-    for (qsizetype k = 0; k < positions.size(); ++k) {
-        const OpenPosition& p = positions[k];
-        SymbolState& s = _states[static_cast<size_t>(symbolOf[static_cast<size_t>(k)])];
-        _positions[static_cast<size_t>(s.End++)] = {p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize};
+        // Added in the order given, as a full pass adds the lots.
+        SymbolState& s = _states[static_cast<size_t>(*it)];
+        ++s.Count;
+        const double size = p.Volume * p.ContractSize;
+        if (p.IsBuy) {
+            s.BuyLots += p.Volume;
+            s.BuySize += size;
+            s.BuyCost += p.OpenPrice * size;
+        } else {
+            s.SellLots += p.Volume;
+            s.SellSize += size;
+            s.SellCost += p.OpenPrice * size;
+        }
     }
     _stale.reserve(_states.size());
     for (size_t i = 0; i < _states.size(); ++i)
@@ -56,6 +51,8 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
         ++_bookFirst[static_cast<size_t>(state.Book) + 1];
     for (size_t b = 0; b < static_cast<size_t>(_books); ++b)
         _bookFirst[b + 1] += _bookFirst[b];
+    for (SymbolState& state : _states)
+        state.OwnBook = _bookFirst[static_cast<size_t>(state.Book) + 1] - _bookFirst[static_cast<size_t>(state.Book)] == 1;
     _bookSymbols.resize(_states.size());
     std::vector<int> fill(_bookFirst.begin(), _bookFirst.end() - 1);
     for (size_t i = 0; i < _states.size(); ++i)
@@ -64,46 +61,65 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
     _margin.Reset(_books);
 }
 
-void AccountValuation::SumTree::Reset(int leaves) {
-    _width = 1;
-    while (_width < static_cast<size_t>(leaves))
-        _width *= 2;
-    _nodes.assign(2 * _width, 0.0);
+void AccountValuation::LeafSums::Reset(int leaves) {
+    const size_t blocks = (static_cast<size_t>(leaves) + BlockSize - 1) / BlockSize;
+    _leaves.assign(static_cast<size_t>(leaves), 0.0);
+    _blocks.assign(blocks, 0.0);
+    _waiting.assign(blocks, 0);
+    _waitingList.clear();
+    _waitingList.reserve(blocks);
+    _total = 0;
 }
 
-void AccountValuation::SumTree::Set(int leaf, double value) {
-    size_t k = _width + static_cast<size_t>(leaf);
-    if (_nodes[k] == value)
-        return;
-    _nodes[k] = value;
-    for (k /= 2; k >= 1; k /= 2)
-        _nodes[k] = _nodes[2 * k] + _nodes[2 * k + 1];
-}
-
-double AccountValuation::SumTree::TotalWith(int leaf, double value) const {
-    size_t k = _width + static_cast<size_t>(leaf);
-    double sum = value;
-    // The same additions Set would make, each node's two children in their order.
-    for (; k > 1; k /= 2)
-        sum = k % 2 == 0 ? sum + _nodes[k + 1] : _nodes[k - 1] + sum;
+double AccountValuation::LeafSums::BlockTotal(size_t block, int leaf, double value) const {
+    const size_t from = block * BlockSize;
+    const size_t to = std::min(from + BlockSize, _leaves.size());
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += i == static_cast<size_t>(leaf) ? value : _leaves[i];
     return sum;
 }
 
-void AccountValuation::MarkStale(int index) {
-    SymbolState& s = _states[static_cast<size_t>(index)];
-    if (!s.Stale) {
-        s.Stale = true;
-        _stale.push_back(index);
+void AccountValuation::LeafSums::Settle() {
+    if (_waitingList.empty())
+        return;
+    for (const size_t block : _waitingList) {
+        _waiting[block] = 0;
+        _blocks[block] = BlockTotal(block, -1, 0);
     }
-    MarkBookDirty(s.Book);
+    _waitingList.clear();
+    double total = 0;
+    for (const double b : _blocks)
+        total += b;
+    _total = total;
 }
 
-void AccountValuation::MarkBookDirty(int book) {
+double AccountValuation::LeafSums::TotalWith(int leaf, double value) const {
+    // The same additions Settle would make with the leaf set to value.
+    const size_t at = static_cast<size_t>(leaf) / BlockSize;
+    double total = 0;
+    for (size_t b = 0; b < _blocks.size(); ++b)
+        total += b == at ? BlockTotal(b, leaf, value) : _blocks[b];
+    return total;
+}
+
+inline void AccountValuation::MarkBookDirty(int book) {
     BookSums& b = _bookSums[static_cast<size_t>(book)];
     if (!b.Dirty) {
         b.Dirty = true;
         _dirtyBooks.push_back(book);
     }
+}
+
+inline void AccountValuation::MarkStale(int index) {
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    if (!s.Stale) {
+        s.Stale = true;
+        _stale.push_back(index);
+    }
+    // A book of its own is summed with its symbol.
+    if (!s.OwnBook)
+        MarkBookDirty(s.Book);
 }
 
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
@@ -153,27 +169,19 @@ void AccountValuation::SetHedgedPct(int index, double pct) {
     MarkBookDirty(s.Book);
 }
 
-void AccountValuation::Resum(SymbolState& s, int lev) const {
+void AccountValuation::Resum(SymbolState& s, int lev) {
     s.Stale = false;
     s.Pnl = s.BuyVolume = s.BuyMargin = s.SellVolume = s.SellMargin = 0;
     if (!s.Priced())
         return;
     const double rate = *s.Rate;
-    const double bid = s.CloseBid;
-    const double ask = s.CloseAsk;
-    for (int k = s.First; k < s.End; ++k) {
-        const Position& p = _positions[static_cast<size_t>(k)];
-        // FxMoney::Pnl and FxMoney::Margin written out, the same operations in the same order.
-        s.Pnl += rate * (((p.IsBuy ? bid - p.OpenPrice : p.OpenPrice - ask) * p.ContractSize) * p.Volume);
-        const double margin = rate * (((p.IsBuy ? bid : ask) * (p.Volume * p.ContractSize)) / lev);
-        if (p.IsBuy) {
-            s.BuyVolume += p.Volume;
-            s.BuyMargin += margin;
-        } else {
-            s.SellVolume += p.Volume;
-            s.SellMargin += margin;
-        }
-    }
+    // FxMoney::Pnl and FxMoney::Margin summed over the side's positions: (bid - open) * size summed is
+    // bid * (size summed) - (open * size summed), the price times the side's sums.
+    s.Pnl = rate * ((s.CloseBid * s.BuySize - s.BuyCost) + (s.SellCost - s.CloseAsk * s.SellSize));
+    s.BuyVolume = s.BuyLots;
+    s.SellVolume = s.SellLots;
+    s.BuyMargin = rate * ((s.CloseBid * s.BuySize) / lev);
+    s.SellMargin = rate * ((s.CloseAsk * s.SellSize) / lev);
 }
 
 void AccountValuation::SumBook(int book) {
@@ -184,7 +192,7 @@ void AccountValuation::SumBook(int book) {
     b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
     for (int k = _bookFirst[static_cast<size_t>(book)]; k < _bookFirst[static_cast<size_t>(book) + 1]; ++k) {
         const SymbolState& s = _states[static_cast<size_t>(_bookSymbols[static_cast<size_t>(k)])];
-        if (!s.Priced() || s.End == s.First)
+        if (!s.Priced() || s.Count == 0)
             continue;
         if (!b.Seen) {
             b.Seen = true;
@@ -199,6 +207,24 @@ void AccountValuation::SumBook(int book) {
     _margin.Set(book, b.Margin);
 }
 
+void AccountValuation::SumOwnBook(const SymbolState& s) {
+    // What SumBook makes of one symbol: its sums added to zero are the sums themselves.
+    BookSums& b = _bookSums[static_cast<size_t>(s.Book)];
+    b.Seen = s.Priced() && s.Count > 0;
+    if (b.Seen) {
+        b.Pct = s.Pct;
+        b.BuyVolume = s.BuyVolume;
+        b.BuyMargin = s.BuyMargin;
+        b.SellVolume = s.SellVolume;
+        b.SellMargin = s.SellMargin;
+        b.Margin = HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+    } else {
+        b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
+        b.Margin = 0;
+    }
+    _margin.Set(s.Book, b.Margin);
+}
+
 AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
     const int lev = FxMoney::Lev(leverage);
     if (lev != _lev) {
@@ -206,21 +232,25 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
         for (size_t i = 0; i < _states.size(); ++i)
             MarkStale(static_cast<int>(i));
     }
-    // Only what changed since the last call: its symbols' sums, their books and their ways up the trees.
+    // Only what changed since the last call: its symbols' sums, their books and the blocks of sums they are in.
     for (const int i : _stale) {
         SymbolState& s = _states[static_cast<size_t>(i)];
         Resum(s, lev);
         const bool priced = s.Priced();
         if (priced != s.CountedPriced) {
             s.CountedPriced = priced;
-            _unpriced += (priced ? -1 : 1) * (s.End - s.First);
+            _unpriced += (priced ? -1 : 1) * s.Count;
         }
         _pnl.Set(i, s.Pnl);
+        if (s.OwnBook)
+            SumOwnBook(s);
     }
     _stale.clear();
     for (const int b : _dirtyBooks)
         SumBook(b);
     _dirtyBooks.clear();
+    _pnl.Settle();
+    _margin.Settle();
     const double floating = _pnl.Total();
     return AccountMath::FromSums(balance, balance + credit + floating, _margin.Total(), floating, _unpriced);
 }

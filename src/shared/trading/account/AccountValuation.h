@@ -14,10 +14,11 @@
 namespace ondel::trading {
 
 // An account's open positions indexed by symbol once, re-valued per symbol: each symbol keeps the sums
-// of its positions (profit, both sides' volume and margin), and a tick, rate or percentage that changes
-// re-values only that symbol's positions, its book's margin and their ways up two trees of sums: a step
-// costs what moved, not what is open. The figures are those of AccountMath::ComputeAccountSummary, added
-// up in another order: equal to the cent.
+// of its positions that no price moves (each side's volume, lots times contract size, and that times the open
+// price), so a tick, rate or percentage that changes re-values that symbol in a few operations however many
+// positions it has, then its book's margin and the blocks of sums they are in: a step costs what moved, not
+// what is open. The figures are those of AccountMath::ComputeAccountSummary, added up in another order: equal
+// to the cent.
 class AccountValuation {
 public:
     AccountValuation() = default;
@@ -50,17 +51,14 @@ public:
                            const AccountMath::RateFor& rateFor, const HedgedMargin::Leg& extra, double& usedMarginAfter);
 
 private:
-    struct Position {
-        bool IsBuy = false;
-        double Volume = 0;
-        double OpenPrice = 0;
-        double ContractSize = 0;
-    };
-    // A symbol's terms and the sums of its positions at those terms.
+    // A symbol's terms, the sums of its positions no price moves, and what they come to at those terms.
     struct SymbolState {
-        int Book = 0;  // symbols equal ignoring case share one book of hedged margin
-        int First = 0; // its positions are _positions[First, End)
-        int End = 0;
+        int Book = 0;   // symbols equal ignoring case share one book of hedged margin
+        bool OwnBook = false;  // no other symbol is in its book
+        int Count = 0;  // its positions
+        // Per side: lots, lots times contract size, and that times the open price.
+        double BuyLots = 0, BuySize = 0, BuyCost = 0;
+        double SellLots = 0, SellSize = 0, SellCost = 0;
         bool Ticked = false;  // a tick with a raw bid above 0
         double CloseBid = 0;
         double CloseAsk = 0;
@@ -87,29 +85,49 @@ private:
         bool Seen = false;  // one of its symbols is priced
         bool Dirty = true;
     };
-    // Sums of leaves in a fixed pairing: setting a leaf adds up only its way to the root, and the total is
-    // the same double whatever order the leaves were set in.
-    class SumTree {
+    // Sums of leaves in a fixed grouping: leaves in blocks of BlockSize, each block added up in leaf order and the
+    // total in block order. Setting leaves and settling adds up again only the blocks they are in, so a step costs
+    // a block and the blocks' sums however many leaves there are, and the total is the same double whatever
+    // order the leaves were set in.
+    class LeafSums {
     public:
+        static constexpr int BlockSize = 16;
         void Reset(int leaves);
-        void Set(int leaf, double value);
-        double Total() const { return _nodes.size() > 1 ? _nodes[1] : 0; }
-        // The total with one leaf taken as value, the tree left as it is.
+        void Set(int leaf, double value) {
+            double& kept = _leaves[static_cast<size_t>(leaf)];
+            if (kept == value)
+                return;
+            kept = value;
+            const size_t block = static_cast<size_t>(leaf) / BlockSize;
+            if (!_waiting[block]) {
+                _waiting[block] = 1;
+                _waitingList.push_back(block);
+            }
+        }
+        // Adds up the blocks of the leaves set since the last settle, then the total.
+        void Settle();
+        double Total() const { return _total; }
+        // The total with one leaf taken as value, the sums (settled) left as they are.
         double TotalWith(int leaf, double value) const;
 
     private:
-        size_t _width = 1;
-        std::vector<double> _nodes;  // node k sums nodes 2k and 2k+1; the leaves from _width on
+        double BlockTotal(size_t block, int leaf, double value) const;
+        std::vector<double> _leaves;
+        std::vector<double> _blocks;     // each block's sum
+        std::vector<quint8> _waiting;    // by block: to be added up again
+        std::vector<size_t> _waitingList;
+        double _total = 0;
     };
     void MarkStale(int index);
     void MarkBookDirty(int book);
-    void Resum(SymbolState& s, int lev) const;
+    static void Resum(SymbolState& s, int lev);
     void SumBook(int book);
+    // SumBook of a book with one symbol, from that symbol's sums.
+    void SumOwnBook(const SymbolState& s);
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;
     int _books = 0;
-    std::vector<Position> _positions;  // grouped by symbol, each group in the order given
     std::vector<SymbolState> _states;  // per symbol
     std::vector<int> _stale;           // symbols whose sums wait for re-valuing
     int _lev = 0;                      // the leverage the sums were made at
@@ -117,8 +135,8 @@ private:
     std::vector<int> _dirtyBooks;      // books whose sums wait for adding up again
     std::vector<int> _bookSymbols;     // each book's symbols in index order, book after book
     std::vector<int> _bookFirst;       // book b's symbols are _bookSymbols[_bookFirst[b], _bookFirst[b + 1])
-    SumTree _pnl;                      // per symbol: its profit while priced
-    SumTree _margin;                   // per book: its margin while one of its symbols is priced
+    LeafSums _pnl;                      // per symbol: its profit while priced
+    LeafSums _margin;                   // per book: its margin while one of its symbols is priced
     int _unpriced = 0;                 // positions of symbols not priced
 };
 

@@ -1,3 +1,4 @@
+#include "shared/core/NumberFormat.h"
 #include "shared/trading/account/AccountPanelText.h"
 #include "shared/trading/market/AlertFilter.h"
 #include "shared/trading/history/ShareSpark.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <limits>
+#include <random>
 
 using namespace ondel::trading;
 using ondel::api::AlertInfo;
@@ -36,6 +39,34 @@ TEST(AccountPanelText, WordsTheMarginGauge) {
     EXPECT_EQ(AccountPanelText::Gauge(10, false, 0, 50.0), (P{"", "CALL 50%"}));
     EXPECT_EQ(AccountPanelText::Gauge(10, true, 250, 0.0), (P{"", "LEVEL 250%"}));
     EXPECT_EQ(AccountPanelText::Gauge(10, false, 0, std::nullopt), (P{"", ""}));
+}
+
+// Levels said to show alike give the same whole-percent text, through the gauge's and the command bar's readers;
+// levels near a half, at or below one half, or too large are never said to.
+TEST(AccountPanelText, LevelsThatShowAlikeHaveOneWholePercentText) {
+    const struct { double a, b; bool alike; } cases[] = {
+        {1234.2, 1234.4, true},     {1233.6, 1234.4, true},    {1234.4, 1234.6, false},     {1234.5, 1234.2, false},
+        {1234.499999, 1234.2, false}, {0.3, 0.4, false},       {0.6, 1.4, true},            {-5.2, -5.1, false},
+        {1e9 + 0.1, 1e9 + 0.2, false}, {250, 250, true},        {99999.7, 100000.2, true},   {999999999.2, 999999998.6, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        EXPECT_EQ(AccountPanelText::SameWholePercent(c.a, c.b), c.alike);
+    }
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> spread(-1, 1);
+    int alike = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = std::ldexp(1.0 + spread(rng), int(rng() % 40));
+        const double b = a + spread(rng) * (i % 2 ? 0.5 : 1e-3);
+        if (!AccountPanelText::SameWholePercent(a, b))
+            continue;
+        ++alike;
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << a << " " << b);
+        ASSERT_EQ(AccountPanelText::Gauge(0, true, a, std::nullopt), AccountPanelText::Gauge(0, true, b, std::nullopt));
+        ASSERT_EQ(ondel::core::NumberFormat::Pattern(a, QStringLiteral("#,##0")), ondel::core::NumberFormat::Pattern(b, QStringLiteral("#,##0")));
+    }
+    EXPECT_GT(alike, 5000);
 }
 
 TEST(AccountDisplayName, PrefersNicknameThenFullNameThenFallback) {

@@ -93,7 +93,8 @@ TEST(PreTradeGate, ProjectsTheOrderIntoItsSymbolsBookAsALegAfterThePositions) {
         legs.append({order.Symbol, order.IsBuy, order.Volume, 100000 * order.Volume * order.FillPrice / 100 * o.rate, 40});
         const auto r = GateOver(terms, open, ticks, pctFor, rateFor, order);
         ASSERT_TRUE(r.Priced);
-        EXPECT_DOUBLE_EQ(r.Equity, equity);
+        // The open positions' profit is summed per symbol from their kept sums: within a hair of the legs'.
+        EXPECT_NEAR(r.Equity, equity, 1e-9);
         EXPECT_DOUBLE_EQ(r.UsedMargin, used);
         EXPECT_DOUBLE_EQ(r.UsedMarginAfter, HedgedMargin::UsedMargin(legs));
     }

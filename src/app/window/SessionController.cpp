@@ -109,6 +109,8 @@ MainWindow* SessionController::NewTerminal() {
     auto* window = new MainWindow(_engine, _options ? _options() : MarketDataService::Options{}, this);
     window->SetSession(this);
     window->ShowSignedOutShell();
+    connect(window, &MainWindow::Closed, this, [this, w = QPointer<MainWindow>(window)] { FreeOnceDone(w); },
+            Qt::SingleShotConnection);
     connect(window, &MainWindow::Opened, window, [window] {
         if (window->Window())
             SetIconOnceDrawn(window->Window());
@@ -138,10 +140,29 @@ MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool sho
         if (guard)
             OpenSignIn(guard, options, Purpose::Launch);
     }, Qt::SingleShotConnection);
-    // A closed window stays until the controller goes: answers its service still awaits must find it.
     if (show)
         w->Show();
     return w;
+}
+
+void SessionController::FreeOnceDone(QPointer<MainWindow> window) {
+    // Its service has stopped; an answer it still awaits resumes code that may reach the window, so the window
+    // goes once no call of its server client is on its way (a stalled server's answer keeps it until it comes).
+    auto* check = new QTimer(this);
+    check->setInterval(FreeCheckMs);
+    const auto free = [this, window, check] {
+        if (window && window->Market().State().Api->RequestsInFlight() > 0)
+            return;
+        check->stop();
+        check->deleteLater();
+        if (!window)
+            return;
+        if (_current == window)
+            _current = nullptr;
+        window->deleteLater();
+    };
+    connect(check, &QTimer::timeout, this, free);
+    check->start();
 }
 
 QCoro::Task<void> SessionController::SignOutAsync(MainWindow* from, client::SessionPolicy::Leave kind) {

@@ -21,6 +21,10 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ondel::app {
 
 // ---- bounds ----
@@ -159,6 +163,13 @@ void SessionController::FreeOnceDone(QPointer<MainWindow> window) {
             return;
         if (_current == window)
             _current = nullptr;
+        // A window's views and books are tens of megabytes in many small blocks: what they held goes back to the
+        // system, not to the allocator's free lists, or every sign-out would add to the resident size.
+        connect(window, &QObject::destroyed, this, [] {
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }, Qt::QueuedConnection);
         window->deleteLater();
     };
     connect(check, &QTimer::timeout, this, free);

@@ -250,11 +250,12 @@ TEST_F(TerminalEndToEnd, TheCloseButtonClosesFromItsFirstFrameOn) {
         if (!cross || !cross->isVisible() || cross->width() <= 0)
             return false;
         centre = cross->mapToScene(QPointF(cross->width() / 2, cross->height() / 2)).toPoint();
-        return centre.x() > w->Window()->width() / 2 && centre.y() > 0;
+        return centre.x() > w->Window()->width() / 2 && centre.x() < w->Window()->width() && centre.y() > 0;
     }, 10000));
     QSignalSpy closed(w.data(), &app::MainWindow::Closed);
+    const bool builtAtClick = w->PanelsReady();
     QTest::mouseClick(w->Window(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(closed.count() > 0 || closed.wait(3000)) << "panels built: " << (w && w->PanelsReady());
+    EXPECT_TRUE(closed.count() > 0 || closed.wait(3000)) << "panels built at the click: " << builtAtClick;
     EXPECT_FALSE(w && w->Window()->isVisible());
     EXPECT_TRUE(guardLines.contains(QStringLiteral("window closing: terminal reason=Programmatic asked by=caption x")))
         << guardLines.join('\n').toStdString();

@@ -10,7 +10,6 @@
 #include "shared/diagnostics/ApiTiming.h"
 #include "shared/diagnostics/UiOps.h"
 
-#include <atomic>
 #include <QAbstractEventDispatcher>
 #include <QCoroFuture>
 #include <QDateTime>
@@ -19,6 +18,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <coroutine>
 
 namespace ondel::api {

@@ -4,7 +4,9 @@
 # drawing toolbar with its flyout open, the style bar over a selected drawing, the object list, the context
 # menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap, the
 # time axis over a weekend and over crowded days, a pending order's line mid-drag, the market-closed countdown plate
-# under a red line, the price plates with the last price at the plot's bottom and at its top) in the dark and the
+# under a red line, the price plates with the last price at the plot's bottom and at its top, with an entry above
+# the ask, with the ask above the plot, with an order under the last price at the bottom, and trading lines just
+# below the plot) in the dark and the
 # light theme at scales 1 and 2 under Xvfb, and writes chart-*.png.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then

@@ -26,6 +26,8 @@ Window {
     signal splitterPressed(int index)
     signal splitterDragEnded(int index)
     signal splitterDoubleClicked(int index)
+    // The caption's close button, from the top bar.
+    signal captionCloseRequested(string reason)
 
     width: 1920
     height: 1015

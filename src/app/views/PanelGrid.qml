@@ -21,6 +21,7 @@ Item {
         width: parent.width
         height: rootGrid.host.headerHeight
         vm: rootGrid.host.vm
+        onCaptionCloseRequested: reason => rootGrid.host.captionCloseRequested(reason)
     }
     Tape {
         id: tapeView

@@ -252,6 +252,9 @@ void MainWindow::Wire() {
 
     // Splitters.
     connect(w, SIGNAL(splitterPressed(int)), this, SLOT(OnSplitterPressed(int)));
+    // The caption's close reaches the window through its root from its first frame on, while the panels are still
+    // being built and before they are wired.
+    connect(w, SIGNAL(captionCloseRequested(QString)), this, SLOT(OnCaptionClose(QString)));
     connect(w, SIGNAL(splitterDragEnded(int)), this, SLOT(OnSplitterDragEnded(int)));
     connect(w, SIGNAL(splitterDoubleClicked(int)), this, SLOT(OnSplitterDoubleClicked(int)));
     // The ticket's symbol list is the symbol pickers' one, refilled with the watchlist and on going live.
@@ -735,7 +738,6 @@ void MainWindow::WirePanels() {
         connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
         connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
         connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
-        connect(bar, SIGNAL(captionCloseRequested(QString)), this, SLOT(OnCaptionClose(QString)));
     }
 
     // Symbols picked in the market watch, the tape or the ticket become the active symbol.
@@ -1549,10 +1551,9 @@ void MainWindow::OnClosing(QCloseEvent* event) {
         event->setAccepted(false);
         auto flush = [](QPointer<MainWindow> self) -> QCoro::Task<void> {
             co_await self->_market->Charts().Drawings().FlushAsync();
-            if (self)
-                self->Close();
         };
-        QCoro::connect(flush(QPointer<MainWindow>(this)), this, [] {});
+        CloseAfter(flush(QPointer<MainWindow>(this)), QStringLiteral("Closing: sending the drawing edits first"),
+                   DrawingsOnCloseLimitMs);
         return;
     }
     if (_sessionEnded || _logoutOnCloseDone
@@ -1560,20 +1561,32 @@ void MainWindow::OnClosing(QCloseEvent* event) {
         return;
     _logoutOnCloseDone = true;
     event->setAccepted(false);
-    QPointer<MainWindow> self(this);
     auto logout = [](QPointer<MainWindow> self) -> QCoro::Task<void> {
         std::stop_source cancel;
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, [&cancel] { cancel.request_stop(); });
-        limit.start(3000);
+        limit.start(LogoutOnCloseLimitMs);
         co_await self->_market->State().Api->LogoutAsync(cancel.get_token());
-        if (self) {
-            self->_closingAllowed = true;
-            self->Close();
-        }
     };
-    QCoro::connect(logout(self), this, [] {});
+    CloseAfter(logout(QPointer<MainWindow>(this)), QStringLiteral("Closing: signing out of the server first"),
+               LogoutOnCloseLimitMs);
+}
+
+void MainWindow::CloseAfter(QCoro::Task<void> work, const QString& why, int limitMs) {
+    // The press is answered at once; the window closes when the work ends or its time is up, whichever is first: a
+    // server that does not answer never keeps it open (a request that ignores its cancel goes on after the close).
+    Report(true, why + QStringLiteral(" (%1 s at most)").arg(limitMs / 1000));
+    const quint64 round = ++_closeRound;
+    QPointer<MainWindow> self(this);
+    const auto closeNow = [self, round] {
+        if (!self || self->_closeRound != round)
+            return;
+        ++self->_closeRound;
+        self->Close();
+    };
+    QTimer::singleShot(limitMs, this, closeNow);
+    QCoro::connect(std::move(work), this, closeNow);
 }
 
 void MainWindow::Discard() {

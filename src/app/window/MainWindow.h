@@ -176,6 +176,10 @@ private:
     void ScheduleBoundsSave();
     void OnOpened();
     void OnClosing(QCloseEvent* event);
+    // Closes once `work` ends, or after limitMs, and tells the trader why the window waits.
+    void CloseAfter(QCoro::Task<void> work, const QString& why, int limitMs);
+    static constexpr int LogoutOnCloseLimitMs = 3000;
+    static constexpr int DrawingsOnCloseLimitMs = 6000;
     void Discard();
     void OnLiveChanged(bool live);
     void OnDurationTick();
@@ -215,6 +219,7 @@ private:
     bool _drawingsFlushedOnClose = false;
     bool _closeWithArmedRulesConfirmed = false;
     bool _closingAllowed = false;
+    quint64 _closeRound = 0;
     qint64 _awayAtMs = 0;
     QString _endNotice;
     QPointer<ui::OverlayHandle> _detailsHandle;

@@ -21,6 +21,10 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ondel::app {
 
 // ---- bounds ----
@@ -109,6 +113,8 @@ MainWindow* SessionController::NewTerminal() {
     auto* window = new MainWindow(_engine, _options ? _options() : MarketDataService::Options{}, this);
     window->SetSession(this);
     window->ShowSignedOutShell();
+    connect(window, &MainWindow::Closed, this, [this, w = QPointer<MainWindow>(window)] { FreeOnceDone(w); },
+            Qt::SingleShotConnection);
     connect(window, &MainWindow::Opened, window, [window] {
         if (window->Window())
             SetIconOnceDrawn(window->Window());
@@ -138,10 +144,36 @@ MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool sho
         if (guard)
             OpenSignIn(guard, options, Purpose::Launch);
     }, Qt::SingleShotConnection);
-    // A closed window stays until the controller goes: answers its service still awaits must find it.
     if (show)
         w->Show();
     return w;
+}
+
+void SessionController::FreeOnceDone(QPointer<MainWindow> window) {
+    // Its service has stopped; an answer it still awaits resumes code that may reach the window, so the window
+    // goes once no call of its server client is on its way (a stalled server's answer keeps it until it comes).
+    auto* check = new QTimer(this);
+    check->setInterval(FreeCheckMs);
+    const auto free = [this, window, check] {
+        if (window && window->Market().State().Api->RequestsInFlight() > 0)
+            return;
+        check->stop();
+        check->deleteLater();
+        if (!window)
+            return;
+        if (_current == window)
+            _current = nullptr;
+        // A window's views and books are tens of megabytes in many small blocks: what they held goes back to the
+        // system, not to the allocator's free lists, or every sign-out would add to the resident size.
+        connect(window, &QObject::destroyed, this, [] {
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }, Qt::QueuedConnection);
+        window->deleteLater();
+    };
+    connect(check, &QTimer::timeout, this, free);
+    check->start();
 }
 
 QCoro::Task<void> SessionController::SignOutAsync(MainWindow* from, client::SessionPolicy::Leave kind) {

@@ -39,6 +39,7 @@ public:
 
 // Decides which main window exists and which sign-in card is open over it. Signing out never reuses a window:
 // a fresh one takes the old one's bounds; a switch or a lost session keeps the window and opens a card over it.
+// A closed window is freed once its work has ended.
 class SessionController : public QObject {
     Q_OBJECT
 public:
@@ -70,7 +71,10 @@ signals:
     void WindowCreated(ondel::app::MainWindow* window);
 
 private:
+    static constexpr int FreeCheckMs = 200;
     enum class Purpose { Launch, Expired, Switch };
+    // A closed window is deleted once the work it began has ended.
+    void FreeOnceDone(QPointer<MainWindow> window);
     QObject* OpenSignIn(MainWindow* window, const LoginOptions& options, Purpose purpose);
 
     QQmlEngine& _engine;

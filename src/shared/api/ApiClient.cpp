@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <coroutine>
 
 namespace ondel::api {
@@ -27,7 +28,10 @@ using io::JsonElement;
 struct ApiClient::Shared {
     std::mutex gate;
     ApiClient* owner = nullptr;
+    std::atomic<int> awaited{0};   // requests begun whose callers have not yet gone on
 };
+
+int ApiClient::RequestsInFlight() const { return _shared->awaited.load(std::memory_order_acquire); }
 
 bool ApiClient::Alive(const std::shared_ptr<Shared>& shared) {
     std::lock_guard lock(shared->gate);
@@ -185,6 +189,11 @@ public:
         std::stop_token cancel;
         bool upload = false;
 
+        ~Slot() {
+            if (shared)
+                shared->awaited.fetch_sub(1, std::memory_order_acq_rel);
+        }
+
         // fromLoop: the awaiting thread's own event loop delivers the answer, so the caller may go on here.
         void Finish(bool fromLoop) {
             if (state.exchange(Ready, std::memory_order_acq_rel) != Awaited)
@@ -229,6 +238,7 @@ ApiResult<JsonElement> NotAChange(const QString& method, const QString& path) {
 ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
                                     std::stop_token cancel, bool upload) {
     auto slot = std::make_shared<Pending::Slot>();
+    _shared->awaited.fetch_add(1, std::memory_order_acq_rel);
     slot->shared = _shared;
     slot->method = method;
     slot->path = path;

@@ -92,6 +92,9 @@ public:
     // Pending requests are cancelled.
     ~ApiClient() override;
 
+    // Requests begun whose callers have not yet gone on with the answer: 0 once every call of this client is over.
+    int RequestsInFlight() const;
+
     QString Host() const;
     void SetHost(const QString& host);
     QString BaseUrl() const;

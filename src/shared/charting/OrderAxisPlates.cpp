@@ -64,109 +64,92 @@ QList<int> AxisPlateLayout::Order(const QList<float>& wanted) {
     return order;
 }
 
-QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height) {
-    return Place(wanted, Order(wanted), bands, height);
-}
-
-QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>& order,
-                                    const QList<std::pair<float, float>>& bands, float height, float top,
-                                    float bottom) {
-    QList<float> placed = wanted;
-    const float half = height * 0.5f;
-    const float lo = top + half, hi = bottom - half;
-    const auto shown = [&](float y) { return y >= lo && y <= hi; };
-    const auto inside = [&](float c) { return c >= lo - 0.01f && c <= hi + 0.01f; };
-    const auto freeOfBands = [&](float c) {
-        for (const auto& [low, high] : bands)
-            if (!(c + half <= low + 0.01f || c - half >= high - 0.01f))
-                return false;
-        return true;
-    };
-    // Downwards, from the highest wanted row: a plate that finds no row inside is past the bottom (infinity).
-    float lowest = -std::numeric_limits<float>::infinity();
-    for (int i : std::as_const(order)) {
-        const float y0 = wanted[i];
-        if (!shown(y0))
-            continue;
-        // The start, then each band's edges: the nearest that clears every band wins, the first of equals. The
-        // cheap tests come first; a band test is made only for a candidate that would win.
-        const float start = std::max(y0, lowest);
-        std::optional<float> best;
-        float bestOff = 0;
-        const auto consider = [&](float c) {
-            if (!(c >= lowest - 0.01f) || !inside(c))
-                return;
-            const float off = std::abs(c - y0);
-            if (best && !(off < bestOff))
-                return;
-            if (!freeOfBands(c))
-                return;
-            best = c;
-            bestOff = off;
-        };
-        consider(start);
-        for (const auto& [low, high] : bands) {
-            consider(low - half);
-            consider(high + half);
-        }
-        if (best) {
-            placed[i] = *best;
-            lowest = *best + height;
-        } else {
-            placed[i] = std::numeric_limits<float>::infinity();
+QList<float> AxisPlateLayout::Column(const QList<Plate>& plates, float top, float bottom) {
+    const qsizetype n = plates.size();
+    QList<float> placed(n, std::numeric_limits<float>::infinity());
+    if (n == 0)
+        return placed;
+    // Too tall for the room: rank 0 goes first, the farthest from the highest-ranked plates first.
+    QList<bool> kept(n, true);
+    double total = 0;
+    int topRank = plates[0].Rank;
+    for (const Plate& p : plates) {
+        total += p.Height;
+        topRank = std::max(topRank, p.Rank);
+    }
+    if (total > double(bottom) - double(top) + 0.01) {
+        double anchor = 0;
+        int anchors = 0;
+        for (const Plate& p : plates)
+            if (p.Rank == topRank) {
+                anchor += p.Wanted;
+                ++anchors;
+            }
+        anchor /= anchors;
+        QList<int> drop(n);
+        std::iota(drop.begin(), drop.end(), 0);
+        std::stable_sort(drop.begin(), drop.end(), [&](int a, int b) {
+            if (plates[a].Rank != plates[b].Rank)
+                return plates[a].Rank < plates[b].Rank;
+            return std::abs(plates[a].Wanted - anchor) > std::abs(plates[b].Wanted - anchor);
+        });
+        for (int i : std::as_const(drop)) {
+            if (total <= double(bottom) - double(top) + 0.01)
+                break;
+            kept[i] = false;
+            total -= plates[i].Height;
         }
     }
-    // Upwards, from the lowest: a plate below the room left under the next one moves up to the lowest free row
-    // there, which makes the plates above it move up in turn.
-    float highest = std::numeric_limits<float>::infinity();
-    for (auto it = order.crbegin(); it != order.crend(); ++it) {
-        const int i = *it;
-        if (!shown(wanted[i]))
+    // Each plate's offset from the column's top edge when all touch: a column that keeps the order is one whose
+    // rows minus these offsets never fall, so the rows are the ordered fit of the wanted rows minus the offsets,
+    // each run of plates that would overlap moved together to the mean of its highest-ranked members' rows.
+    struct Run {
+        int Rank;
+        double Sum;
+        int Count;
+        int First;
+        double Value() const { return Sum / Count; }
+    };
+    QList<int> idx;
+    QList<double> offset;
+    double edge = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!kept[i])
             continue;
-        const float cap = std::min(hi, highest);
-        if (placed[i] <= cap + 0.01f) {
-            highest = placed[i] - height;
-            continue;
+        idx.append(int(i));
+        offset.append(edge + plates[i].Height * 0.5);
+        edge += plates[i].Height;
+    }
+    if (idx.isEmpty())
+        return placed;
+    std::vector<Run> runs;
+    for (qsizetype k = 0; k < idx.size(); ++k) {
+        const Plate& p = plates[idx[k]];
+        Run run{p.Rank, double(p.Wanted) - offset[k], 1, int(k)};
+        while (!runs.empty() && runs.back().Value() > run.Value()) {
+            const Run& above = runs.back();
+            if (above.Rank == run.Rank) {
+                run.Sum += above.Sum;
+                run.Count += above.Count;
+            } else if (above.Rank > run.Rank) {
+                run.Rank = above.Rank;
+                run.Sum = above.Sum;
+                run.Count = above.Count;
+            }
+            run.First = above.First;
+            runs.pop_back();
         }
-        std::optional<float> best;
-        const auto consider = [&](float c) {
-            if (c <= cap + 0.01f && c >= lo - 0.01f && (!best || c > *best) && freeOfBands(c))
-                best = c;
-        };
-        consider(cap);
-        for (const auto& [low, high] : bands)
-            consider(low - half);
-        if (best) {
-            placed[i] = *best;
-            highest = *best - height;
-        } else {
-            placed[i] = std::numeric_limits<float>::infinity();
-        }
+        runs.push_back(run);
+    }
+    // The column's top edge may go from `top` down to where its last plate touches `bottom`.
+    const double lo = top, hi = std::max(lo, double(bottom) - edge);
+    for (qsizetype r = 0; r < qsizetype(runs.size()); ++r) {
+        const double z = std::clamp(runs[size_t(r)].Value(), lo, hi);
+        const int end = r + 1 < qsizetype(runs.size()) ? runs[size_t(r + 1)].First : int(idx.size());
+        for (int k = runs[size_t(r)].First; k < end; ++k)
+            placed[idx[k]] = float(z + offset[k]);
     }
     return placed;
-}
-
-float AxisPlateLayout::FreeRow(float wanted, const QList<std::pair<float, float>>& bands, float height, float gap,
-                              float top, float bottom) {
-    const float half = height * 0.5f;
-    const float lo = top + half, hi = std::max(lo, bottom - half);
-    const auto fits = [&](float c) {
-        if (!(c >= lo - 0.01f && c <= hi + 0.01f))
-            return false;
-        for (const auto& [low, high] : bands)
-            if (!(c + half <= low + 0.01f || c - half >= high - 0.01f))
-                return false;
-        return true;
-    };
-    const float start = std::clamp(wanted, lo, hi);
-    if (fits(start))
-        return start;
-    std::optional<float> best;
-    for (const auto& [low, high] : bands)
-        for (const float c : {low - gap - half, high + gap + half})
-            if ((!best || std::abs(c - wanted) < std::abs(*best - wanted)) && fits(c))
-                best = c;
-    return best.value_or(start);
 }
 
 }  // namespace ondel::charting

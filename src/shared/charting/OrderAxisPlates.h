@@ -27,25 +27,23 @@ public:
                               const QString& mode, DragHandle dragging, const QString& draggedId, double draggedPrice);
 };
 
-// Moves plates vertically so they neither overlap nor cover the plates the renderer keeps for itself.
+// Lays the plates of the price axis out as one column that follows their prices top to bottom.
 class AxisPlateLayout {
 public:
-    // The placed centre y of each plate, in input order.
-    static QList<float> Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height);
-    // The plates' indices from the highest wanted row down (ties in input order): the order Place places them in.
+    // One plate: the row its price wants, its height (with any room it keeps clear around it) and its rank. A plate
+    // moves only where plates of a higher rank cannot make room, so the last price's plate keeps its row first,
+    // then the ask's and the countdown, then the orders'.
+    struct Plate {
+        float Wanted = 0;
+        float Height = 16;
+        int Rank = 0;
+    };
+    // The orders' indices from the highest wanted row down (ties in input order).
     static QList<int> Order(const QList<float>& wanted);
-    // Place with that order made once (`order` is Order(wanted)), the plates kept inside [top, bottom]: a plate whose
-    // wanted row leaves it no room there is not shown and keeps that row; one pushed past the bottom moves up with
-    // the plates above it; one that finds no free row inside at all gets infinity.
-    static QList<float> Place(const QList<float>& wanted, const QList<int>& order,
-                              const QList<std::pair<float, float>>& bands, float height,
-                              float top = -std::numeric_limits<float>::infinity(),
-                              float bottom = std::numeric_limits<float>::infinity());
-    // The centre of one plate `height` tall kept inside [top, bottom]: `wanted` where the plate covers no band
-    // there, else the row nearest it that sits `gap` clear of a band and covers none (`wanted`, kept inside,
-    // when there is no such row).
-    static float FreeRow(float wanted, const QList<std::pair<float, float>>& bands, float height, float gap, float top,
-                         float bottom);
+    // The centre of each plate, given top to bottom: the order is kept, none overlaps another, all stay inside
+    // [top, bottom], and each is as near its wanted row as that allows. Where they cannot all fit, plates of rank 0
+    // farthest from the highest-ranked ones are left out first (infinity).
+    static QList<float> Column(const QList<Plate>& plates, float top, float bottom);
 };
 
 }  // namespace ondel::charting

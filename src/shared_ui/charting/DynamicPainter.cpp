@@ -1,5 +1,6 @@
 #include "shared_ui/charting/DynamicPainter.h"
 
+#include "shared/charting/EdgeMarkers.h"
 #include "shared/charting/LevelPnl.h"
 #include "shared/charting/OrderAxisPlates.h"
 #include "shared/charting/PositionGrouping.h"
@@ -29,38 +30,41 @@ using LineKind = charting::ChartLineInteraction::Kind;
 
 QString Lots2(double v) { return QLocale::c().toString(v, 'f', 2); }
 
-// The centre rows of the last price's plate and the ask's (16 px tall), kept inside the plot: the ask's sits at least
-// 16 px above the last price's, and where the plot's top leaves it no room there the two move down together.
-struct PricePlateRows {
-    float Last = 0;
-    std::optional<float> Ask;
-};
+// The countdown plate is 14 px tall and keeps 2 px clear of its neighbours.
+constexpr float CountdownRoom = 18;
 
-PricePlateRows PriceRows(const ChartFrame& f) {
-    const float top = 8, bottom = std::max(top, f.PlotBottom() - 8);
-    PricePlateRows rows;
-    rows.Last = std::clamp(float(f.Y(f.M.LastPrice())), top, bottom);
-    const double a = f.M.AskLinePrice();
-    if (f.M.Visual().ShowAskLine && a > 0 && f.InRange(a)) {
-        rows.Ask = std::max(top, std::min(float(f.Y(a)), rows.Last - 16));
-        rows.Last = std::max(rows.Last, *rows.Ask + 16);
+// The order axis plates of a frame as the pass makes them: the rows they want, their texts, colours and sprite keys.
+DynamicTradingCache::AxisPlates MakeAxisPlates(const ChartFrame& f) {
+    DynamicTradingCache::AxisPlates made;
+    QList<charting::PositionOverlay> all;
+    if (f.In.Position)
+        all.append(*f.In.Position);
+    all.append(f.In.OtherPositions);
+    const auto plates = charting::OrderAxisPlates::Build(all, f.In.PendingOrders, f.M.Visual().PositionLines,
+                                                         f.In.Dragging, f.In.DraggingPositionId, f.In.DragPreviewPrice);
+    const int digits = f.In.Position ? f.In.Position->Digits
+                       : !f.In.PendingOrders.isEmpty() ? f.In.PendingOrders.first().Digits
+                                                        : f.M.Digits;
+    const auto& pal = f.Paints.P();
+    const ChartPaint& ink = f.Paints.PlateText;
+    made.Wanted.reserve(plates.size());
+    made.Texts.reserve(plates.size());
+    made.Colors.reserve(plates.size());
+    made.Sprites.reserve(plates.size());
+    for (const auto& pl : plates) {
+        using K = charting::OrderAxisPlates::Kind;
+        const quint32 color = pl.Kind == K::BuyEntry ? pal.Blue : pl.Kind == K::Tp ? pal.Up : pal.Down;
+        const QString text = ChartPaints::Fmt(pl.Price, digits);
+        made.Wanted.append(float(f.Y(pl.Price)));
+        made.Sprites.append(qHashMulti(0x504Cu, text, color, ink.Color, ink.Family, qRound(ink.TextSize * 100), ink.Bold));
+        made.Texts.append(text);
+        made.Colors.append(color);
     }
-    return rows;
+    made.Order = charting::AxisPlateLayout::Order(made.Wanted);
+    return made;
 }
 
-// The bands of those plates: the countdown and the order plates keep clear of them.
-QList<std::pair<float, float>> PriceBands(const PricePlateRows& rows) {
-    QList<std::pair<float, float>> bands{{rows.Last - 8, rows.Last + 8}};
-    if (rows.Ask)
-        bands.append({*rows.Ask - 8, *rows.Ask + 8});
-    return bands;
-}
-
-// The countdown plate's centre (14 px tall): just below the last price's plate, or, where the plot's bottom leaves
-// no room there, the nearest row that covers no price plate.
-float CountdownRow(const ChartFrame& f, const PricePlateRows& rows, const QList<std::pair<float, float>>& priceBands) {
-    return charting::AxisPlateLayout::FreeRow(rows.Last + 17, priceBands, 14, 2, 0, f.PlotBottom() - 1);
-}
+bool OrderPlateShown(const ChartFrame& f, float wanted) { return wanted >= 8 && wanted <= f.PlotBottom() - 8; }
 
 }  // namespace
 
@@ -81,6 +85,86 @@ QString DynamicPainter::CountdownText(bool marketClosed, qint64 nowMs, const QSt
     if (marketClosed)
         return charting::Timeframe::MarketClosedLabel;
     return charting::Timeframe::Countdown(charting::Timeframe::MsToClose(nowMs, tf, gridOffsetMs));
+}
+
+AxisColumn DynamicPainter::LayAxisColumn(const ChartFrame& f, const QList<float>& wanted, const QList<int>& order) {
+    using Plate = charting::AxisPlateLayout::Plate;
+    // A level off the plot is told by an edge marker on the axis, at the plot's top or bottom: the column keeps
+    // clear of that row.
+    float top = 0, pb = f.PlotBottom();
+    for (const float w : wanted) {
+        if (w < 0)
+            top = charting::EdgeMarkers::Row;
+        else if (w > f.PlotBottom())
+            pb = f.PlotBottom() - charting::EdgeMarkers::Row;
+    }
+    const float lo = top + 8, hi = std::max(lo, pb - 8);
+    // The price plates stay inside the plot even when their price is not: the trader always reads them.
+    const float last = std::clamp(float(f.Y(f.M.LastPrice())), lo, hi);
+    const double a = f.M.AskLinePrice();
+    const bool ask = f.M.Visual().ShowAskLine && a > 0;
+    const float askRow = ask ? std::clamp(float(f.Y(a)), lo, hi) : last;
+    // Just under the last price's plate; where the plot's bottom leaves it no room there, over the price plates.
+    const bool countdown = f.In.ShowCountdown;
+    const bool countdownBelow = last + 8 + CountdownRoom <= pb;
+    constexpr int LastRole = -1, AskRole = -2, CountdownRole = -3;
+    QList<Plate> plates;
+    QList<int> roles;
+    plates.reserve(order.size() + 3);
+    roles.reserve(order.size() + 3);
+    const auto add = [&](float row, float height, int rank, int role) {
+        plates.append({row, height, rank});
+        roles.append(role);
+    };
+    qsizetype next = 0;
+    // The orders' plates over a row: at the ask's own price above its plate, at the last price's below it.
+    const auto ordersWhile = [&](auto above) {
+        for (; next < order.size(); ++next) {
+            const int i = order[next];
+            if (!OrderPlateShown(f, wanted[i]))
+                continue;
+            if (!above(wanted[i]))
+                break;
+            add(wanted[i], 16, 0, i);
+        }
+    };
+    if (ask) {
+        ordersWhile([&](float w) { return w <= askRow; });
+        if (countdown && !countdownBelow)
+            add(askRow - 8 - CountdownRoom / 2, CountdownRoom, 1, CountdownRole);
+        add(askRow, 16, 1, AskRole);
+    }
+    ordersWhile([&](float w) { return w < last; });
+    if (countdown && !countdownBelow && !ask)
+        add(last - 8 - CountdownRoom / 2, CountdownRoom, 1, CountdownRole);
+    add(last, 16, 2, LastRole);
+    if (countdown && countdownBelow)
+        add(last + 8 + CountdownRoom / 2, CountdownRoom, 1, CountdownRole);
+    ordersWhile([](float) { return true; });
+
+    const QList<float> rows = charting::AxisPlateLayout::Column(plates, top, pb);
+    AxisColumn column;
+    column.Last = last;
+    column.Orders = QList<float>(wanted.size(), std::numeric_limits<float>::infinity());
+    for (qsizetype k = 0; k < roles.size(); ++k) {
+        const float y = rows[k];
+        switch (roles[k]) {
+        case LastRole:
+            column.Last = std::isfinite(y) ? y : last;
+            break;
+        case AskRole:
+            if (std::isfinite(y))
+                column.Ask = y;
+            break;
+        case CountdownRole:
+            if (std::isfinite(y))
+                column.Countdown = y;
+            break;
+        default:
+            column.Orders[roles[k]] = y;
+        }
+    }
+    return column;
 }
 
 void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under) {
@@ -116,82 +200,71 @@ void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c, QList<QRectF>*
     c.Restore();
 }
 
-void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under) {
+void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under, const AxisColumn* column) {
     const auto& p = f.Paints;
     const auto& v = f.M.Visual();
-    const float pr = f.PlotRight();
+    const float pr = f.PlotRight(), pb = f.PlotBottom();
     const double yl = f.Y(f.M.LastPrice());
     f.Out.LastBidAskLinesDrawn = 0;
     const auto row = [&](double y) {
         if (under)
-            under->append(QRectF(QPointF(0, y - 1), QPointF(pr, y + 1)).intersected(QRectF(0, 0, pr, f.PlotBottom())));
+            under->append(QRectF(QPointF(0, y - 1), QPointF(pr, y + 1)).intersected(QRectF(0, 0, pr, pb)));
     };
-    if (v.ShowLastPriceLine) {
+    // The lines only where their price is in view: never over the time axis.
+    const auto inPlot = [&](double y) { return y >= 0 && y <= pb; };
+    if (v.ShowLastPriceLine && inPlot(yl)) {
         c.Line(0, yl, pr, yl, p.LastLinePaint);
         ++f.Out.LastBidAskLinesDrawn;
         row(yl);
     }
-    const PricePlateRows rows = PriceRows(f);
-    const double ylp = rows.Last;
+    AxisColumn laid;
+    if (!column) {
+        if (f.In.Compact) {
+            laid = LayAxisColumn(f, {}, {});
+        } else {
+            const auto made = MakeAxisPlates(f);
+            laid = LayAxisColumn(f, made.Wanted, made.Order);
+        }
+        column = &laid;
+    }
+    const double ylp = column->Last;
     c.FillRect(QRectF(QPointF(pr, ylp - 8), QPointF(pr + ChartFrame::AxisW, ylp + 8)), p.PlateFill);
     c.Text(ChartPaints::Fmt(f.M.LastPrice(), f.M.Digits), pr + 5, ylp + 3.5, p.PlateText);
-    if (rows.Ask) {
+    if (column->Ask) {
         const double a = f.M.AskLinePrice();
         const double ya = f.Y(a);
-        if (v.ShowBidAskLines) {
+        if (v.ShowBidAskLines && f.InRange(a) && inPlot(ya)) {
             c.Line(0, ya, pr, ya, p.AskLinePaint);
             ++f.Out.LastBidAskLinesDrawn;
             row(ya);
         }
-        const double yp = *rows.Ask;
+        const double yp = *column->Ask;
         c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), p.AskPlateFill);
         c.Text(ChartPaints::Fmt(a, f.M.Digits), pr + 5, yp + 3.5, p.PlateText);
     }
-    if (f.In.ShowCountdown) {
+    if (f.In.ShowCountdown && column->Countdown) {
         const QString text = CountdownText(f);
         const double width = std::max<double>(62, c.TextWidth(text, p.CountdownText) + 10);
-        const double cy = CountdownRow(f, rows, PriceBands(rows));
+        const double cy = *column->Countdown;
         const QRectF r(QPointF(f.W - width, cy - 7), QPointF(f.W, cy + 7));
-        c.FillRect(r, p.AxisBgFill);
+        // Its room, the clear rows around it included, covers the axis texts under it: no cut-off digits peep out.
+        c.FillRect(QRectF(QPointF(f.W - width, cy - CountdownRoom / 2), QPointF(f.W, cy + CountdownRoom / 2)),
+                   p.AxisBgFill);
         c.FillRect(r, p.CountdownFill);
         c.Text(text, f.W - width + 5, cy + 3.5, p.CountdownText);
         // A plate wider than the axis ("Market closed") reaches into the plot: the drawings lie over that part.
         if (under && r.left() < pr)
-            under->append(r.intersected(QRectF(0, 0, pr, f.PlotBottom())));
+            under->append(r.intersected(QRectF(0, 0, pr, pb)));
     }
 }
 
 void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache,
-                                     const DynamicTradingCache::Key* key) {
+                                     const DynamicTradingCache::Key* key, AxisColumn* laid) {
     f.Out.LastOrderAxisPlates = 0;
     DynamicTradingCache::AxisPlates made;
     const bool kept = cache && key && cache->Plates.Valid && cache->Plates.Made == *key;
     if (!kept) {
-        QList<charting::PositionOverlay> all;
-        if (f.In.Position)
-            all.append(*f.In.Position);
-        all.append(f.In.OtherPositions);
-        const auto plates = charting::OrderAxisPlates::Build(all, f.In.PendingOrders, f.M.Visual().PositionLines,
-                                                             f.In.Dragging, f.In.DraggingPositionId, f.In.DragPreviewPrice);
-        const int digits = f.In.Position ? f.In.Position->Digits
-                           : !f.In.PendingOrders.isEmpty() ? f.In.PendingOrders.first().Digits
-                                                            : f.M.Digits;
-        const auto& pal = f.Paints.P();
-        const ChartPaint& ink = f.Paints.PlateText;
-        made.Wanted.reserve(plates.size());
-        made.Texts.reserve(plates.size());
-        made.Colors.reserve(plates.size());
-        made.Sprites.reserve(plates.size());
-        for (const auto& pl : plates) {
-            using K = charting::OrderAxisPlates::Kind;
-            const quint32 color = pl.Kind == K::BuyEntry ? pal.Blue : pl.Kind == K::Tp ? pal.Up : pal.Down;
-            const QString text = ChartPaints::Fmt(pl.Price, digits);
-            made.Wanted.append(float(f.Y(pl.Price)));
-            made.Sprites.append(qHashMulti(0x504Cu, text, color, ink.Color, ink.Family, qRound(ink.TextSize * 100), ink.Bold));
-            made.Texts.append(text);
-            made.Colors.append(color);
-        }
-        made.Order = charting::AxisPlateLayout::Order(made.Wanted);
+        made = MakeAxisPlates(f);
         if (cache && key) {
             made.Valid = true;
             made.Made = *key;
@@ -199,22 +272,19 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
         }
     }
     const DynamicTradingCache::AxisPlates& use = cache && key ? cache->Plates : made;
+    const AxisColumn column = LayAxisColumn(f, use.Wanted, use.Order);
+    if (laid)
+        *laid = column;
     if (use.Wanted.isEmpty())
         return;
-    const PricePlateRows rows = PriceRows(f);
-    QList<std::pair<float, float>> bands = PriceBands(rows);
-    if (f.In.ShowCountdown) {
-        const float cy = CountdownRow(f, rows, bands);
-        bands.append({cy - 7, cy + 7});
-    }
     const QList<float>& wanted = use.Wanted;
-    const auto placed = charting::AxisPlateLayout::Place(wanted, use.Order, bands, 16, 0, f.PlotBottom());
+    const QList<float>& placed = column.Orders;
     f.Out.LastAxisPlateYs = placed;
     const float pr = f.PlotRight();
     const ChartPaint& ink = f.Paints.PlateText;
     for (qsizetype k = 0; k < wanted.size() && k < placed.size(); ++k) {
-        // A plate whose own row is off the plot is not shown, nor one that finds no free row inside it.
-        if (!(wanted[k] >= 8 && wanted[k] <= f.PlotBottom() - 8) || !std::isfinite(placed[k]))
+        // A plate whose own row is off the plot is not shown, nor one the column has no room for.
+        if (!OrderPlateShown(f, wanted[k]) || !std::isfinite(placed[k]))
             continue;
         const float yp = placed[k];
         const quint32 color = use.Colors[k];
@@ -462,12 +532,16 @@ void ReserveLabels(const ChartFrame& f, DynamicPass& pass) {
 
 void TradingLines(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     ReserveLabels(f, pass);
+    // The lines stay inside the plot; a level off it is told by its edge marker.
+    c.Save();
+    c.ClipRect(QRectF(0, 0, f.W, f.PlotBottom()));
     if (pass.Kept)
         pass.Kept->Begin(c);
     PositionLinesPainter::Paint(f, c, pass);
     DynamicPainter::PendingOrders(f, c, pass);
     if (pass.Kept)
         pass.Kept->End(c);
+    c.Restore();
     // The lines across the chart lie below this point: a tile that changes above it only starts from here.
     c.Checkpoint();
     LabelPlacer::Flush(f, c, pass);
@@ -490,7 +564,11 @@ bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cach
         if (!((std::isfinite(y) ? y : (y > 0 ? 1e9f : -1e9f)) == kept.TagWanted[i]))
             return false;
     }
-    if (!cache.Runs.Play(c, 0))
+    c.Save();
+    c.ClipRect(QRectF(0, 0, f.W, f.PlotBottom()));
+    const bool played = cache.Runs.Play(c, 0);
+    c.Restore();
+    if (!played)
         return false;
     c.Checkpoint();
     pass.Kept = &cache.Runs;
@@ -516,9 +594,12 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
     std::optional<DynamicTradingCache::Key> made;
     if (cache)
         made = DynamicTradingCache::KeyOf(f);
+    AxisColumn column;
     if (!f.In.Compact)
-        OrderAxisPlates(f, c, cache, made ? &*made : nullptr);
-    PricePlates(f, c, &belowDrawings);
+        OrderAxisPlates(f, c, cache, made ? &*made : nullptr, &column);
+    else
+        column = LayAxisColumn(f, {}, {});
+    PricePlates(f, c, &belowDrawings, &column);
     c.Save();
     c.ClipRect(QRectF(0, 0, f.W, f.MainH));
     HistoryGap(f, c, &belowDrawings);

@@ -67,6 +67,15 @@ struct DynamicTradingCache {
     static Key KeyOf(const ChartFrame& f);
 };
 
+// Where the price axis's plates stand in a frame: the last price's, the ask's, the countdown and the orders' (in the
+// order their plates were made; infinity for one not shown), laid out as one column in price order.
+struct AxisColumn {
+    float Last = 0;
+    std::optional<float> Ask;
+    std::optional<float> Countdown;
+    QList<float> Orders;
+};
+
 // Everything that changes from tick to tick, painted over the retained layers: the live bar, the axis
 // plates of orders and positions, last-price and ask plates, the countdown, the history gap, previous-day
 // lines, the live drawings, markers, position and pending-order lines, and the placed labels.
@@ -76,13 +85,19 @@ public:
     static void Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr);
     // Each of these adds to `under` the rectangles of the plot it painted (the drawings go over them again).
     static void LiveBar(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
-    static void PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
+    // `column` as OrderAxisPlates laid it; laid here when none is given.
+    static void PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr,
+                            const AxisColumn* column = nullptr);
     // The drawings layer's pixels laid again over what the pass painted in `under` before it: the drawings are
     // painted after the live bar, the price lines and the history gap.
     static void DrawingsOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& under);
     // With `cache` and the pass's `key`, the plates made under the same key are taken from the cache.
+    // `laid`, when given, gets the column the plates were placed in.
     static void OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr,
-                                const DynamicTradingCache::Key* key = nullptr);
+                                const DynamicTradingCache::Key* key = nullptr, AxisColumn* laid = nullptr);
+    // The column of the frame's price plates with the orders' plates wanting the rows `wanted` (placed in
+    // `order`, AxisPlateLayout::Order of them); a plate whose own row is off the plot is left out.
+    static AxisColumn LayAxisColumn(const ChartFrame& f, const QList<float>& wanted, const QList<int>& order);
     static void HistoryGap(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
     static void PdhPdl(const ChartFrame& f, ChartCanvas& c);
     static void PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);

@@ -1,6 +1,7 @@
 // The terminal as a trader uses it: the session controller's window over the real dev server, driven by mouse
 // and keys from the sign-in card to a closed trade in the history, then signed out and in again.
 #include "TerminalEndToEndFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/services/Books.h"
 #include "app/services/TradingJournal.h"
@@ -32,6 +33,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <csignal>
+#include <QPointer>
 
 namespace ondel::test {
 namespace {
@@ -228,6 +232,94 @@ TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive() && w->Market().State().LiveAccount == linked.captured(1); }, 15000))
         << switching->Vm()->Error().toStdString() << " / " << switching->Vm()->Status().toStdString();
     EXPECT_EQ(session->Current(), w) << "switched in place";
+}
+
+// The window's own close button answers its first click from the moment it is on screen, while the panels under
+// the sign-in card are still being built: the window closes, and the crash guard names the caption's button.
+TEST_F(TerminalEndToEnd, TheCloseButtonClosesFromItsFirstFrameOn) {
+    QStringList guardLines;
+    client::CrashGuard::SetLog([&guardLines](const QString& line) { guardLines.append(line); });
+    const auto unhook = qScopeGuard([] { client::CrashGuard::SetLog({}); });
+    QPointer<app::MainWindow> w = session->StartLaunch({}, true, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Window()));
+    // The first frame the button is drawn in its place on the top bar's right.
+    QQuickItem* cross = nullptr;
+    QPoint centre;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        cross = FindIn(w->Window()->contentItem(), QStringLiteral("CapClose"));
+        if (!cross || !cross->isVisible() || cross->width() <= 0)
+            return false;
+        centre = cross->mapToScene(QPointF(cross->width() / 2, cross->height() / 2)).toPoint();
+        return centre.x() > w->Window()->width() / 2 && centre.x() < w->Window()->width() && centre.y() > 0;
+    }, 10000));
+    QSignalSpy closed(w.data(), &app::MainWindow::Closed);
+    const bool builtAtClick = w->PanelsReady();
+    QTest::mouseClick(w->Window(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(closed.count() > 0 || closed.wait(3000)) << "panels built at the click: " << builtAtClick;
+    EXPECT_FALSE(w && w->Window()->isVisible());
+    EXPECT_TRUE(guardLines.contains(QStringLiteral("window closing: terminal reason=Programmatic asked by=caption x")))
+        << guardLines.join('\n').toStdString();
+}
+
+// Signed in without "remember me", the close signs out of the server first. With the server stalled, the first
+// click says so at once and the window closes within that sign-out's time; the closed window and its service stay
+// while that request is on its way and are freed once the server answers it.
+TEST_F(TerminalEndToEnd, ACloseDuringAServerStallSaysWhyItWaitsAndCloses) {
+    QPointer<app::MainWindow> w = Launch();
+    app::SignInController* card = Card(w);
+    ASSERT_TRUE(card);
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), Number);
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+    if (card->Vm()->Remember())
+        Click(w, Find(w, QStringLiteral("RememberBox")));
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000)) << card->Vm()->Error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 15000));
+    QPointer<app::MarketDataService> service(&w->Market());
+
+    ASSERT_EQ(::kill(pid_t(server->Pid()), SIGSTOP), 0);
+    auto resume = qScopeGuard([this] { ::kill(pid_t(server->Pid()), SIGCONT); });
+    QSignalSpy closed(w.data(), &app::MainWindow::Closed);
+    QElapsedTimer clock;
+    clock.start();
+    Click(w, Find(w, QStringLiteral("CapClose")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->ChartPanel().ActionResult().startsWith(u"Closing: signing out"); }, 500))
+        << w->ChartPanel().ActionResult().toStdString();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(5000));
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_FALSE(w->Window()->isVisible());
+    QTest::qWait(500);
+    ASSERT_TRUE(w && service) << "freed while its sign-out request was still on its way";
+    EXPECT_GT(w->Market().State().Api->RequestsInFlight(), 0);
+
+    resume.dismiss();
+    ASSERT_EQ(::kill(pid_t(server->Pid()), SIGCONT), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w && !service; }, 15000));
+}
+
+// Every sign-out opens a fresh window: the one signed out of, with its service, is freed once its work has
+// ended, round after round, and only the newest window is left.
+TEST_F(TerminalEndToEnd, ASignedOutWindowAndItsServiceAreFreed) {
+    app::MainWindow* current = Launch();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        app::SignInController* card = Card(current);
+        ASSERT_TRUE(card);
+        if (card->Vm()->Account() != Number)
+            TypeInto(current, Find(current, QStringLiteral("AccountBox")), Number);
+        TypeInto(current, FindIn(Find(current, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+        Click(current, Find(current, QStringLiteral("SignInButton")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return current->Market().IsLive(); }, 15000)) << card->Vm()->Error().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session->Current() == current; }, 15000));
+        QPointer<app::MainWindow> old(current);
+        QPointer<app::MarketDataService> service(&current->Market());
+        QCoro::waitFor(current->SignOutAsync(false));
+        current = qobject_cast<app::MainWindow*>(app::MainWindow::Latest());
+        ASSERT_TRUE(current && current != old);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(current->Window()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !old && !service; }, 10000)) << "the signed-out window is still there";
+        EXPECT_EQ(session->findChildren<app::MainWindow*>().size(), 1);
+    }
 }
 
 }  // namespace

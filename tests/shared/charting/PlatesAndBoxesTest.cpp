@@ -39,59 +39,37 @@ TEST(OrderAxisPlates, PlatesFollowTheModeAndTheDrag) {
               (QList<Plate>{{1.31, PK::SellEntry}, {1.35, PK::Sl}}));
 }
 
-TEST(AxisPlateLayout, PlatesNeitherOverlapNorCoverFixedBands) {
-    struct Case { const char* name; QList<float> wanted; QList<std::pair<float, float>> bands; QList<float> placed; };
-    const Case cases[] = {
-        {"equal heights: the second goes lower", {100, 100}, {}, {100, 116}},
-        {"a band: the nearer side, the upper one on a tie", {100}, {{92, 108}}, {84}},
-        {"a chain", {0, 5, 10}, {}, {0, 16, 32}},
-        {"below a band", {105, 150}, {{92, 108}}, {116, 150}},
-        {"touching a band is free", {84}, {{92, 108}}, {84}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(AxisPlateLayout::Place(c.wanted, c.bands, 16), c.placed);
-    }
-}
-
-TEST(AxisPlateLayout, PlatesStayInsideTheirRange) {
-    struct Case { const char* name; QList<float> wanted; QList<std::pair<float, float>> bands; QList<float> placed; };
+// The axis column keeps its plates in the order given (top to bottom), touching at most, inside [0, 200]; the
+// higher rank keeps its row where two meet (2: the last price, 1: the ask and the countdown, 0: orders).
+TEST(AxisPlateLayout, AColumnKeepsItsOrderAndMovesTheLowerRankFirst) {
+    using P = AxisPlateLayout::Plate;
+    struct Case { const char* name; QList<P> plates; QList<float> placed; };
     const float inf = std::numeric_limits<float>::infinity();
-    // Plates 16 tall inside [0, 200]: centres from 8 to 192.
     const Case cases[] = {
-        {"at the top, on the last price's plate: below it, not above the plot", {12}, {{4, 20}}, {28}},
-        {"at the top, just above that plate: below it", {9}, {{6, 22}}, {30}},
-        {"at the top, under the ask's and over the last price's plate: below both", {14}, {{0, 16}, {16, 32}}, {40}},
-        {"at the bottom, on the last price's plate: above it and the ask's, not below the plot", {192},
-         {{184, 200}, {168, 184}}, {160}},
-        {"at the bottom, past the price plates and the countdown above them", {192},
-         {{184, 200}, {168, 184}, {152, 166}}, {144}},
-        {"two at the bottom: the lower takes the last row, the upper moves up", {190, 190}, {}, {176, 192}},
-        {"moved up over a band", {185, 190}, {{160, 176}}, {152, 192}},
-        {"off the plot: kept where it wants to be, taking no room", {4, 8, 196, 192}, {}, {4, 8, 196, 192}},
-        {"no room for all: the one that finds none gets no row", {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
-         {}, {inf, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192}},
+        {"apart: each at its row", {{50, 16, 0}, {100, 16, 2}}, {50, 100}},
+        {"an order just above the last price moves up", {{95, 16, 0}, {100, 16, 2}}, {84, 100}},
+        {"an order just below it moves down", {{100, 16, 2}, {105, 16, 0}}, {100, 116}},
+        {"an order above the ask moves above it, not under the price plates", {{94, 16, 0}, {96, 16, 1}, {100, 16, 2}},
+         {68, 84, 100}},
+        {"two orders of one rank share the move", {{100, 16, 0}, {100, 16, 0}}, {92, 108}},
+        {"between the ask and the last price: the ask moves up, the last price stays",
+         {{90, 16, 1}, {95, 16, 0}, {100, 16, 2}}, {68, 84, 100}},
+        {"at the top: the last price moves down under the ask", {{8, 16, 1}, {8, 16, 2}}, {8, 24}},
+        {"at the bottom: an order under the last price pushes the plates above up",
+         {{170, 18, 1}, {178, 16, 1}, {190, 16, 2}, {192, 16, 0}}, {143, 160, 176, 192}},
+        {"too many: the order farthest from the last price goes first",
+         {{10, 64, 0}, {40, 64, 0}, {100, 16, 2}, {170, 64, 0}}, {inf, 40, 100, 168}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AxisPlateLayout::Place(c.wanted, AxisPlateLayout::Order(c.wanted), c.bands, 16, 0, 200), c.placed);
-    }
-}
-
-TEST(AxisPlateLayout, OnePlateTakesTheNearestFreeRowInsideItsRange) {
-    struct Case { const char* name; float wanted; QList<std::pair<float, float>> bands; float placed; };
-    // A plate 14 tall, 2 clear of a band it is moved off, inside [0, 200].
-    const Case cases[] = {
-        {"free where it wants to be", 117, {{92, 108}}, 117},
-        {"held inside the range", 198, {}, 193},
-        {"held inside, touching a band", 198, {{170, 186}}, 193},
-        {"held inside onto a band: above it", 198, {{178, 194}}, 169},
-        {"above both of two bands", 198, {{178, 194}, {162, 178}}, 153},
-        {"no free row: where it wants, inside", 198, {{0, 200}}, 193},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FLOAT_EQ(AxisPlateLayout::FreeRow(c.wanted, c.bands, 14, 2, 0, 200), c.placed);
+        const QList<float> placed = AxisPlateLayout::Column(c.plates, 0, 200);
+        ASSERT_EQ(placed.size(), c.placed.size());
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            if (std::isinf(c.placed[i]))
+                EXPECT_TRUE(std::isinf(placed[i])) << i;
+            else
+                EXPECT_NEAR(placed[i], c.placed[i], 1e-3) << i;
+        }
     }
 }
 

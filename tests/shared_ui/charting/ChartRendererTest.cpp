@@ -3,6 +3,7 @@
 #include "shared_ui/charting/ChartJobThread.h"
 #include "shared_ui/charting/ChartRenderer.h"
 #include "shared_ui/charting/DynamicPainter.h"
+#include "shared/charting/OrderAxisPlates.h"
 
 #include <QImage>
 
@@ -152,39 +153,49 @@ TEST(ChartRenderer, TheCountdownRepaintsWhenItsSecondChanges) {
     EXPECT_EQ(r.Counters().StaticRebuilds, 1);
 }
 
-// The plates on the price axis never cover one another and stay inside the plot, at its bottom as at its top: the
-// countdown sits just below the last price's plate, and where the plot's bottom leaves it no room there it moves
-// above the price plates; where the top leaves the ask's plate no room above the last price's, the two move down
-// together; an order's plate at or near the last price keeps clear of all of them.
-TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
+// The plates on the price axis follow their prices top to bottom, never cover one another nor the countdown, and
+// stay inside the plot, at its bottom as at its top: the countdown sits just below the last price's plate, and where
+// the plot's bottom leaves it no room there it moves above the price plates; the ask's plate is shown while its price
+// is above the plot, like the last price's; an order's plate at or near a price plate takes the next row on its side.
+TEST(ChartRenderer, PricePlatesFollowTheirPricesAndNeverCoverOneAnother) {
     enum class Edge { Middle, Low, High };
     struct Case {
         const char* name;
-        Edge edge;                    // Low: the live bar closes at the lowest price in view; High: its high is the highest
-        double under;                 // at the high: the last price this far under it
+        Edge edge;                    // Low: the live bar's low is the lowest price in view; High: its high is the highest
+        double off;                   // the last price this far from that low or high
         double askAbove;              // the ask over the last price (0: no ask line)
         std::optional<double> order;  // a pending order this far over the last price
+        std::optional<double> sl;     // its stop-loss this far over the last price
+        std::optional<double> entry;  // an open position's entry this far over the last price
+        int shown;                    // the order axis plates shown
     };
     const Case cases[] = {
-        {"in the middle", Edge::Middle, 0, 0.0002, {}},
-        {"at the low, the ask a spread above", Edge::Low, 0, 0.0002, {}},
-        {"at the low, the ask far above", Edge::Low, 0, 0.0030, {}},
-        {"at the low, no ask", Edge::Low, 0, 0, {}},
-        {"at the low, an order at the last price", Edge::Low, 0, 0.0002, 0.0},
-        {"at the high, an order at the last price", Edge::High, 0, 0, 0.0},
-        {"at the high, an order just above the last price", Edge::High, 0, 0, 0.00002},
-        {"just under the high, the ask a spread above", Edge::High, 0.00006, 0.00004, {}},
-        {"just under the high, an order at the ask", Edge::High, 0.00006, 0.00004, 0.00004},
-        {"just under the high, an order at the last price", Edge::High, 0.00006, 0.00004, 0.0},
+        {"in the middle", Edge::Middle, 0, 0.0002, {}, {}, {}, 0},
+        {"in the middle, an entry just above the ask", Edge::Middle, 0, 0.0002, {}, {}, 0.00022, 1},
+        {"in the middle, an entry at the ask", Edge::Middle, 0, 0.0002, {}, {}, 0.0002, 1},
+        {"in the middle, an order between the ask and the last price", Edge::Middle, 0, 0.0002, 0.0001, {}, {}, 1},
+        {"at the low, the ask a spread above", Edge::Low, 0, 0.0002, {}, {}, {}, 0},
+        {"at the low, the ask far above", Edge::Low, 0, 0.0030, {}, {}, {}, 0},
+        {"at the low, no ask", Edge::Low, 0, 0, {}, {}, {}, 0},
+        {"at the low, an order at the last price", Edge::Low, 0, 0.0002, 0.0, {}, {}, 1},
+        {"at the low, an order above the ask", Edge::Low, 0, 0.00012, 0.00016, {}, {}, 1},
+        {"just over the low, an order under the last price with its stop-loss at the low", Edge::Low, 0.00006, 0.00004,
+         -0.00003, -0.00006, {}, 2},
+        {"at the high, an order at the last price", Edge::High, 0, 0, 0.0, {}, {}, 1},
+        {"at the high, an order just above the last price", Edge::High, 0, 0, 0.00002, {}, {}, 1},
+        {"just under the high, the ask a spread above", Edge::High, 0.00006, 0.00004, {}, {}, {}, 0},
+        {"just under the high, the ask above the plot", Edge::High, 0.00002, 0.00008, {}, {}, {}, 0},
+        {"just under the high, an order at the ask", Edge::High, 0.00006, 0.00004, 0.00004, {}, {}, 1},
+        {"just under the high, an order at the last price", Edge::High, 0.00006, 0.00004, 0.0, {}, {}, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ChartScene scene(300, 7, 0, 0, 0, 0, RendererSize.width());
         auto& in = scene.Input;
         if (k.edge == Edge::Low)
-            scene.CloseAtTheBottom();
+            scene.CloseAtTheBottom(k.off);
         else if (k.edge == Edge::High)
-            scene.CloseAtTheTop(k.under);
+            scene.CloseAtTheTop(k.off);
         const double last = scene.Model->LastPrice();
         scene.Model->Ask = k.askAbove > 0 ? last + k.askAbove : 0;
         if (k.order) {
@@ -194,9 +205,21 @@ TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
             o.IsLimit = true;
             o.Volume = 0.1;
             o.EntryPrice = last + *k.order;
+            if (k.sl)
+                o.SlPrice = last + *k.sl;
             o.Digits = 5;
             o.ContractSize = 100000;
             in.PendingOrders.append(o);
+        }
+        if (k.entry) {
+            ondel::charting::PositionOverlay p;
+            p.PositionId = QStringLiteral("P1");
+            p.IsBuy = true;
+            p.Volume = 0.1;
+            p.OpenPrice = last + *k.entry;
+            p.Digits = 5;
+            p.ContractSize = 100000;
+            in.Position = p;
         }
         ChartRenderer r;
         ASSERT_TRUE(r.Render(in, RendererSize, 1));
@@ -216,41 +239,115 @@ TEST(ChartRenderer, PricePlatesNeverCoverOneAnother) {
             DynamicPainter::PricePlates(f, c);
             DynamicPainter::OrderAxisPlates(f, c);
         }
-        QList<std::pair<std::string, QRectF>> plates;
+        struct Shown { std::string name; QRectF rect; std::optional<double> price; };
+        QList<Shown> plates;
         for (const ChartCanvasCall& call : tape) {
             if (call.Kind != ChartCanvasCall::Op::FillRect)
                 continue;
             const QRectF rect(call.A, call.B, call.C, call.D);
             if (call.Paint == paints.PlateFill)
-                plates.append({"last price", rect});
+                plates.append({"last price", rect, last});
             else if (call.Paint == paints.AskPlateFill)
-                plates.append({"ask", rect});
+                plates.append({"ask", rect, scene.Model->Ask});
             else if (call.Paint == paints.CountdownFill)
-                plates.append({"countdown", rect});
+                plates.append({"countdown", rect, {}});
         }
-        EXPECT_EQ(out.LastOrderAxisPlates, k.order ? 1 : 0);
-        for (const float y : out.LastAxisPlateYs)
-            plates.append({"order", QRectF(QPointF(f.PlotRight(), y - 8), QPointF(f.W, y + 8))});
-        ASSERT_EQ(plates.size(), 2 + (k.askAbove > 0) + bool(k.order));
+        EXPECT_EQ(out.LastOrderAxisPlates, k.shown);
+        QList<ondel::charting::PositionOverlay> positions;
+        if (in.Position)
+            positions.append(*in.Position);
+        const auto made = ondel::charting::OrderAxisPlates::Build(positions, in.PendingOrders,
+                                                                  scene.Model->Visual().PositionLines,
+                                                                  ondel::charting::DragHandle::None, {}, 0);
+        ASSERT_EQ(out.LastAxisPlateYs.size(), made.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const float y = out.LastAxisPlateYs[i];
+            if (std::isfinite(y) && f.Y(made[i].Price) >= 8 && f.Y(made[i].Price) <= f.PlotBottom() - 8)
+                plates.append({"order " + std::to_string(i), QRectF(QPointF(f.PlotRight(), y - 8), QPointF(f.W, y + 8)),
+                               made[i].Price});
+        }
+        ASSERT_EQ(plates.size(), 2 + (k.askAbove > 0) + k.shown);
         const double yl = f.Y(last);
-        if (k.edge == Edge::Low) {
-            EXPECT_GT(yl + 17 + 7, f.PlotBottom() - 1) << "the countdown has no room below the last price's plate";
+        if (k.edge == Edge::Low && k.off == 0) {
+            EXPECT_GT(yl + 8 + 18, f.PlotBottom()) << "the countdown has no room below the last price's plate";
         }
-        if (k.edge == Edge::High) {
+        if (k.edge == Edge::High && k.askAbove > 0) {
             EXPECT_LT(yl - 16 - 8, 0) << "no plate has room above the last price's";
         }
         // Plates that touch share an edge, which float and double rows may put a hair apart.
-        for (auto& [name, rect] : plates)
-            rect.adjust(0, 0.01, 0, -0.01);
+        for (auto& p : plates)
+            p.rect.adjust(0, 0.01, 0, -0.01);
         for (qsizetype a = 0; a < plates.size(); ++a) {
-            const auto& [name, rect] = plates[a];
+            const auto& [name, rect, price] = plates[a];
             EXPECT_GE(rect.top(), 0) << name << " above the plot";
             EXPECT_LE(rect.bottom(), f.PlotBottom()) << name << " below the plot";
-            if (name == "countdown" && k.edge == Edge::Middle) {
+            if (name == "countdown" && k.edge == Edge::Middle && !k.entry && !k.order) {
                 EXPECT_NEAR(rect.top(), yl + 10, 0.05) << "just below the last price's plate";
             }
-            for (qsizetype b = a + 1; b < plates.size(); ++b)
-                EXPECT_FALSE(rect.intersects(plates[b].second)) << name << " over " << plates[b].first;
+            for (qsizetype b = a + 1; b < plates.size(); ++b) {
+                EXPECT_FALSE(rect.intersects(plates[b].rect)) << name << " over " << plates[b].name;
+                // Top to bottom in price order: a higher price never below a lower one.
+                if (price && plates[b].price && *price != *plates[b].price) {
+                    EXPECT_EQ(*price > *plates[b].price, rect.center().y() < plates[b].rect.center().y())
+                        << name << " at " << *price << ", " << plates[b].name << " at " << *plates[b].price;
+                }
+            }
+        }
+    }
+}
+
+// A position's and a pending order's levels just below the plot: their lines are not painted over the time axis
+// (their edge markers tell them inside the plot), and one at the plot's bottom is painted inside it.
+TEST(ChartRenderer, TradingLinesStayInsideThePlot) {
+    for (const double under : {4.0, 12.0, -1.0}) {
+        SCOPED_TRACE(under);
+        ChartScene scene(300, 7, 0, 0, 0, 0, RendererSize.width());
+        scene.Model->SetStudies({});
+        ChartRenderer first;
+        ASSERT_TRUE(first.Render(scene.Input, RendererSize, 1));
+        ChartFrameOutput out = *first.Output();
+        ChartPaints paints;
+        paints.Ensure(scene.Input.Palette, scene.Model->Visual());
+        ChartFrame f(scene.Input, paints, out);
+        f.W = float(RendererSize.width());
+        f.H = float(RendererSize.height());
+        f.MainH = out.CachedMainH;
+        const float pb = f.PlotBottom();
+        const double level = f.PriceAtY(pb + under);
+        ondel::charting::PositionOverlay p;
+        p.PositionId = QStringLiteral("P1");
+        p.IsBuy = false;
+        p.Volume = 0.1;
+        p.OpenPrice = level;
+        p.SlPrice = level;
+        p.Digits = 5;
+        p.ContractSize = 100000;
+        scene.Input.Position = p;
+        ondel::charting::PendingOverlay o;
+        o.OrderId = QStringLiteral("O1");
+        o.IsBuy = true;
+        o.IsLimit = true;
+        o.Volume = 0.1;
+        o.EntryPrice = level;
+        o.TpPrice = level;
+        o.Digits = 5;
+        o.ContractSize = 100000;
+        scene.Input.PendingOrders.append(o);
+        ChartRenderer r;
+        ASSERT_TRUE(r.Render(scene.Input, RendererSize, 1));
+        ASSERT_EQ(r.Output()->CachedMainH, out.CachedMainH);
+        const QImage& img = r.DynamicLayer().Image;
+        int painted = 0, inside = 0;
+        for (int y = int(std::ceil(pb)) + 1; y < int(out.CachedMainH); ++y)
+            for (int x = 0; x < int(f.PlotRight()); ++x)
+                painted += qAlpha(img.pixel(x, y)) != 0;
+        const int row = int(std::lround(pb + under));
+        if (under < 0)
+            for (int x = 0; x < int(f.PlotRight()); ++x)
+                inside += qAlpha(img.pixel(x, row)) != 0;
+        EXPECT_EQ(painted, 0) << "pixels of the dynamic layer over the time axis";
+        if (under < 0) {
+            EXPECT_GT(inside, 100) << "a level inside the plot keeps its line";
         }
     }
 }

@@ -120,9 +120,9 @@ struct ChartScene {
         in.PointValuePerLot = 1;
     }
 
-    // The live bar closing below every bar in view, with no studies and no margin below the candles: the last
-    // price sits on the plot's bottom inset.
-    void CloseAtTheBottom() {
+    // The live bar's low below every bar in view and its close `over` above that low, with no studies and no margin
+    // below the candles: the low sits on the plot's bottom inset, the last price `over` above it.
+    void CloseAtTheBottom(double over = 0) {
         Model->SetStudies({});
         auto visual = Model->Visual();
         visual.Canvas.MarginBottomPct = 0;
@@ -132,7 +132,8 @@ struct ChartScene {
         for (const auto& c : candles)
             low = std::min(low, c.L);
         auto& bar = candles.last();
-        bar.C = bar.L = low - 0.0005;
+        bar.L = low - 0.0005;
+        bar.C = bar.L + over;
         bar.O = std::max(bar.O, bar.C);
         Model->RecomputeEma();
     }

@@ -3,6 +3,9 @@
 
 #include "shared_ui/charting/ChartControlItem.h"
 #include "shared_ui/charting/ChartHostItem.h"
+#include "shared_ui/charting/ChartFrame.h"
+#include "shared_ui/charting/ChartPaints.h"
+#include "shared_ui/charting/ChartRenderer.h"
 
 #include <QDir>
 #include <QQuickWindow>
@@ -142,6 +145,84 @@ TEST_F(ChartScreens, PricePlatesAtThePlotsTop) {
         scene.Input.PendingOrders.append(o);
     }
     Shoot(QStringLiteral("plates-at-the-top"), scene);
+}
+
+// A pending order (with its stop-loss) or an open position in the scene, as the price plates' shots need them.
+ondel::charting::PendingOverlay ShotOrder(const char* id, bool buy, double entry, std::optional<double> sl = {}) {
+    ondel::charting::PendingOverlay o;
+    o.OrderId = QString::fromLatin1(id);
+    o.IsBuy = buy;
+    o.IsLimit = true;
+    o.Volume = 0.1;
+    o.EntryPrice = entry;
+    o.SlPrice = sl;
+    o.Digits = 5;
+    o.ContractSize = 100000;
+    return o;
+}
+
+// An open buy whose entry is just above the ask: its plate stands above the ask's, clear of the last price's and
+// the countdown under it.
+TEST_F(ChartScreens, PricePlatesWithAnEntryAboveTheAsk) {
+    ChartScene scene(300, 9, 1, 0, 0, 0, 1200);
+    scene.Model->SetStudies({});
+    const double last = scene.Model->LastPrice();
+    scene.Model->Ask = last + 0.0002;
+    scene.Input.Position->OpenPrice = last + 0.00022;
+    scene.Input.Position->SlPrice.reset();
+    scene.Input.Position->TpPrice.reset();
+    Shoot(QStringLiteral("plates-entry-above-the-ask"), scene);
+}
+
+// The last price just under the plot's top and the ask above it: the ask's plate stays at the top, over the last
+// price's.
+TEST_F(ChartScreens, PricePlatesWithTheAskAboveThePlot) {
+    ChartScene scene(300, 9, 0, 0, 0, 0, 1200);
+    scene.CloseAtTheTop(0.00002);
+    scene.Model->Ask = scene.Model->LastPrice() + 0.00008;
+    Shoot(QStringLiteral("plates-ask-above-the-plot"), scene);
+}
+
+// The last price just over the plot's bottom and a buy limit under it with its stop-loss at the low: the order's
+// and the stop-loss's plates stand under the last price's, the price plates and the countdown above them.
+TEST_F(ChartScreens, PricePlatesWithAnOrderUnderTheLastPriceAtTheBottom) {
+    ChartScene scene(300, 9, 0, 0, 0, 0, 1200);
+    scene.CloseAtTheBottom(0.00006);
+    const double last = scene.Model->LastPrice();
+    scene.Model->Ask = last + 0.00004;
+    scene.Input.PendingOrders.append(ShotOrder("O1", true, last - 0.00003, last - 0.00006));
+    Shoot(QStringLiteral("plates-order-under-the-last-price"), scene);
+}
+
+// A sell's entry and stop-loss and a buy limit's entry and take-profit a few pixels under the plot's bottom: their
+// lines stay out of the time axis, their edge markers tell them at the plot's bottom.
+TEST_F(ChartScreens, TradingLinesJustBelowThePlot) {
+    ChartScene scene(300, 9, 0, 0, 0, 0, 1200);
+    scene.CloseAtTheBottom(0.0003);
+    ChartRenderer probe;
+    ASSERT_TRUE(probe.Render(scene.Input, QSizeF(1200, 700), 1));
+    ChartFrameOutput out = *probe.Output();
+    ChartPaints paints;
+    paints.Ensure(scene.Input.Palette, scene.Model->Visual());
+    ChartFrame f(scene.Input, paints, out);
+    f.W = 1200;
+    f.H = 700;
+    f.MainH = out.CachedMainH;
+    const double level = f.PriceAtY(f.PlotBottom() + 6);
+    ondel::charting::PositionOverlay p;
+    p.PositionId = QStringLiteral("P1");
+    p.Ticket = 7001;
+    p.IsBuy = false;
+    p.Volume = 0.1;
+    p.OpenPrice = level;
+    p.SlPrice = f.PriceAtY(f.PlotBottom() + 12);
+    p.Digits = 5;
+    p.ContractSize = 100000;
+    scene.Input.Position = p;
+    auto o = ShotOrder("O1", true, level);
+    o.TpPrice = f.PriceAtY(f.PlotBottom() + 3);
+    scene.Input.PendingOrders.append(o);
+    Shoot(QStringLiteral("lines-below-the-plot"), scene);
 }
 
 // The chart control in a 1000 × 600 window with the control scene loaded, at the scene's fixed wall clock.

@@ -359,6 +359,7 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
             MoneyLost told = earlier;
             told.Told = true;
             once.Keep(key, told);
+            shown->Error = MoneyDecisions::ShownOnAccount;
             co_return MoneyNothingSent(once, key, *shown);
         }
         once.Settle(key);

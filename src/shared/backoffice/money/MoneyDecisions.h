@@ -161,6 +161,10 @@ public:
     // staff member, whose sessions (another window, another desk signed in as the same person) it does not tell apart.
     static inline const QString NotTellable = QStringLiteral(
         "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
+    // The press after a NotTellable: it read the account again, which still shows that change, and sent nothing. The
+    // account's state is told; whose the change is still is not, so only a press after this one books another.
+    static inline const QString ShownOnAccount = QStringLiteral(
+        "Nothing new was sent: the account shows a change of this amount and note since the earlier press, and the server does not show whose it is. Press again only to book another.");
     // What a press that booked is told while a like change of unknown author was on the account: how many the
     // account now shows.
     static QString BookedAgain(int changes, const core::ExactDecimal& amount, const QString& note);

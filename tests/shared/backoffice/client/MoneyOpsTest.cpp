@@ -647,7 +647,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     // A guard made again finds the lost transfer held: it tells what is on the account first and sends nothing.
     backoffice::MoneyOnce fresh;
     EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, fresh, "7201", "7201", "5001", "1", "USD", "x")),
-              (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+              (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
     EXPECT_EQ(posts(), 1);
     const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, fresh, "7201", "7201", "5001", "1", "USD", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
@@ -724,8 +724,9 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::StillSending, {}}));
     const MoneyRun untold{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
+    const MoneyRun shown{MoneyRun::Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}};
     EXPECT_EQ(Await(std::move(pressed)), untold);
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), untold);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), shown);
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);
 
@@ -745,7 +746,7 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
     broker->ClearRequests();
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), untold);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), shown);
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 131.25);
 

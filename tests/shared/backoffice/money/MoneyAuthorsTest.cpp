@@ -50,7 +50,7 @@ TEST_F(MoneyAuthorsTest, ALostBookingIsSettledInTheServersOrderWhateverItsClock)
                 EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "clock", key)).Outcome, Kind::Unknown);
                 if (own) {
                     EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "clock", key)),
-                              (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+                              (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
                     EXPECT_EQ(button.Moved(*desk.Office), before + Exact("7.25"));
                 } else {
                     ClearFaults(*broker);
@@ -109,7 +109,7 @@ TEST_F(MoneyAuthorsTest, AnAuditLogThatShowsNoEntryForABookingFoundTellsNothing)
         LoseAnswer(button, "after");
         EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "no entry", QStringLiteral("none-") + button.Account)).Outcome, Kind::Unknown);
         EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "no entry", QStringLiteral("none-") + button.Account)),
-                  (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+                  (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
         EXPECT_EQ(button.Moved(*desk.Office), before + Exact("7.25"));
         ClearFaults(*broker);
     }
@@ -164,7 +164,7 @@ TEST_F(MoneyAuthorsTest, TwoSessionsOfOneStaffMemberAreOneAuthor) {
             EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "one author", key)).Outcome, Kind::Unknown);
             ClearFaults(*broker);
             ASSERT_EQ(Await(button.Press(*second.Office, theirs, "7.25", "one author", key + QStringLiteral("-b"))).Outcome, Kind::Done);
-            const MoneyRun untold{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
+            const MoneyRun untold{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}};
             EXPECT_EQ(Await(button.Press(*desk.Office, once, "7.25", "one author", key)), untold);
             EXPECT_EQ(button.Moved(*desk.Office), before + Exact(booked ? "14.50" : "7.25"));
             // From a new form: a deposit or withdrawal sent again with the same form's key is the same entry.

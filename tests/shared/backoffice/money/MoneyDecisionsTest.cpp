@@ -115,7 +115,7 @@ TEST_F(MoneyDecisionsTest, APressOfAnotherChangeWhileTheLastIsUnknownSendsOnlyOn
         EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
         // 7.50 typed after it: the check finds a 7.25 booked that names no desk, and 7.50 is not sent.
         const MoneyRun other = Await(button.Press(*c.Office, once, "7.50", "rent", "form-b"));
-        EXPECT_EQ(other, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+        EXPECT_EQ(other, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
         EXPECT_EQ(button.Sends(*broker), 1);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
         // Settled: the next press of it sends.
@@ -181,7 +181,7 @@ TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEac
         EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::StillChecking, {}}));
         pause();
 
-        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
         EXPECT_EQ(button.Sends(*broker), 1);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
         ClearFaults(*broker);
@@ -242,7 +242,7 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
             QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
             if (k.OnSend.contains(u"drop")) {
                 const MoneyRun held = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
-                EXPECT_EQ(held, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << held.Error.toStdString();
+                EXPECT_EQ(held, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}})) << held.Error.toStdString();
                 EXPECT_EQ(button.Sends(*broker), 1);
                 QTest::qWait(once.DoubleClickMs + 20);   // read, then pressed again
             }
@@ -397,7 +397,7 @@ TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
     broker->ClearRequests();
     EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})).Outcome, Kind::Unknown);
     ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(credit.Account, "10", "USD", "desk")).Ok());
-    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
     EXPECT_EQ(credit.Sends(*broker), 2);   // the press and the other change
     EXPECT_EQ(credit.Moved(*c.Office), before + Exact("46.50"));
 }

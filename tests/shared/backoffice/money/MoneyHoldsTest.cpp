@@ -141,7 +141,7 @@ TEST_F(MoneyHoldsTest, AClientMadeAgainAtAHoldBooksNothingTwice) {
             if (told.Outcome == Kind::Done)
                 EXPECT_EQ(told.Status, QLatin1String(kind.Status));
             else
-                EXPECT_TRUE(way.Reached && told.Outcome == Kind::Unknown && told.Error == MoneyDecisions::NotTellable) << told.Error.toStdString();
+                EXPECT_TRUE(way.Reached && told.Outcome == Kind::Unknown && told.Error == MoneyDecisions::ShownOnAccount) << told.Error.toStdString();
             if (onItsWay) {
                 const MoneyRun late = Await(std::move(*onItsWay));
                 EXPECT_EQ(late.Outcome, Kind::Done) << late.Error.toStdString();

@@ -254,11 +254,11 @@ TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothi
             broker->ClearRequests();
             EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})).Outcome, Kind::Unknown);
             const MoneyRun next = Await(button.Press(*c.Office, once, k.Amount, "lost", {}));
-            EXPECT_EQ(next, (MoneyRun{Kind::Unknown, {}, k.Shows ? MoneyDecisions::NotTellable : MoneyDecisions::StillChecking, {}}))
+            EXPECT_EQ(next, (MoneyRun{Kind::Unknown, {}, k.Shows ? MoneyDecisions::ShownOnAccount : MoneyDecisions::StillChecking, {}}))
                 << next.Error.toStdString();
             ClearFaults(*broker);
             if (!k.Shows)   // read whole now: the booking is there, whoever's it is
-                EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+                EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}}));
             EXPECT_EQ(button.Sends(*broker), 1);
             const core::ExactDecimal typed = Exact(k.Amount);
             EXPECT_EQ(button.Moved(*c.Office), before + typed);
@@ -285,7 +285,7 @@ TEST_F(MoneySettleTest, TwoDesksBookingTheSameAmountAndNoteAreNeverToldTheOthers
             EXPECT_EQ(Await(button.Press(*b.Office, deskB, "7.25", "desk fee", QStringLiteral("desk-b-") + button.Account)),
                       (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
             const MoneyRun told = Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account));
-            const MoneyRun expected = signedIn ? MoneyRun{Kind::Done, "COMPLETED", {}, {}} : MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
+            const MoneyRun expected = signedIn ? MoneyRun{Kind::Done, "COMPLETED", {}, {}} : MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}};
             EXPECT_EQ(told, expected) << told.Error.toStdString();
             EXPECT_EQ(button.Moved(*a.Office), before + Exact(signedIn ? "14.50" : "7.25"));
             ClearFaults(*broker);
@@ -330,7 +330,7 @@ TEST_F(MoneySettleTest, ALostBookingFoundOnTheAccountStaysUnknownAndTheBookingAf
             EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
             // Pressed again: read, told what is on the account, nothing sent.
             const MoneyRun again = Await(button.Press(*c.Office, once, "7.25", "author", QStringLiteral("author-%1").arg(first)));
-            EXPECT_EQ(again, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << again.Error.toStdString();
+            EXPECT_EQ(again, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}})) << again.Error.toStdString();
             EXPECT_EQ(button.Sends(*broker), 1);
             EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
             ClearFaults(*broker);
@@ -372,7 +372,7 @@ TEST_F(MoneySettleTest, AHeldTransferWhoseAnswerWasLostIsHeldOnce) {
         } else {
             EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
             told = Await(transfer.Press(*c.Office, once, "7.25", "held", {}));
-            EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+            EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::ShownOnAccount, {}})) << told.Error.toStdString();
         }
         EXPECT_EQ(transfer.Sends(*broker), 1);
         EXPECT_EQ(held().size(), 1);

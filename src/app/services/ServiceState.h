@@ -245,6 +245,10 @@ struct ServiceState {
     QHash<QString, UnsettledClose> UnsettledCloses;
     // These and the held cancels below are the live account's, kept in its file (trading::HeldTrades) with every
     // change; empty while no account is live. A send that ends after its account left keeps its hold in that account's file.
+    // Held orders a read of every order then showed absent, by symbol and side: the press that sends the same
+    // order again sends it with the held key, so that a server that took it after all answers with its first
+    // answer instead of placing a second. The live account's only; not kept in the file.
+    QHash<QString, QList<UnsettledOrder>> AbsentOrders;
     QString HoldsFile;
     bool HoldsUnreadable = false;                    // the file could not be read: the next press reads the books first
     QSet<QString> HoldsLoaded;                       // the files this window read before, for the words of a settle

@@ -9,6 +9,7 @@
 #include "support/TradeFaultCases.h"
 
 #include <QMap>
+#include <QTest>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -18,6 +19,8 @@ using ondel::api::SlTpChange;
 using ondel::test::FaultCase;
 using ondel::test::TradeFaultCount;
 using ondel::test::TradeFaults;
+using ondel::test::EmptyLookup;
+using ondel::test::EmptyLookups;
 
 namespace {
 
@@ -297,6 +300,243 @@ TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
         Drive(Changes().CancelOrderAsync(order));
         Drive(service->Book().RefreshPositionsAsync({}));
+    }
+}
+
+// One look-up path of the window's trading sends: what the press works on, where its answer is lost, the press
+// (the same change each time it is pressed), and how many times the server carried the change out.
+struct LookUpScene {
+    QStringList Ids;
+    QString OrderId;
+    QSet<QString> Before;   // the server's positions, or its pending orders, before the first press
+};
+struct LookUpPath {
+    const char* name;
+    const char* method;
+    std::function<LookUpScene()> prepare;
+    std::function<QString(const LookUpScene&)> path;
+    std::function<TradeOutcome(const LookUpScene&)> press;
+    std::function<int(const LookUpScene&)> did;
+    int answers = 1;   // how many requests of the press take the fault (a list of closes, one per row)
+    bool held = false;  // told nothing sure, it is held, and the next press of the same change settles it
+};
+
+class LookUpPathsTest : public NoAnswerTest {
+protected:
+    static constexpr double Entry = 1.07100, Moved = 1.06950, Level = 1.07900;
+
+    // Whether the window still holds the scene's change unknown.
+    bool Holds(const LookUpScene& scene) {
+        bool held = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
+                                [](const auto& list) { return !list.isEmpty(); });
+        for (const QString& id : scene.Ids)
+            held = held || State().UnsettledCloses.contains(id);
+        return held || State().UnsettledCancels.contains(scene.OrderId);
+    }
+    QSet<QString> PendingAt(double price) {
+        QSet<QString> ids;
+        for (const auto& o : ServerOrders())
+            if (o.Status == u"PENDING" && std::abs(o.Price - price) < 1e-9)
+                ids.insert(o.Id);
+        return ids;
+    }
+    void Clear() {
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        for (const auto& o : ServerOrders())
+            if (o.Status == u"PENDING")
+                Drive(State().Api->CancelOrderAsync(o.Id));
+        Drive(service->Book().RefreshPositionsAsync({}));
+        Drive(service->Book().RefreshOrdersAsync({}));
+    }
+
+    QList<LookUpPath> Paths() {
+        const auto positions = [this] {
+            LookUpScene s;
+            for (const QString& id : ServerPositions().keys())
+                s.Before.insert(id);
+            return s;
+        };
+        const auto newBuys = [this](const LookUpScene& s) {
+            int n = 0;
+            for (const auto& p : ServerPositions())
+                n += p.IsBuy && !s.Before.contains(p.Id);
+            return n;
+        };
+        const auto open = [this](std::initializer_list<std::pair<const char*, double>> legs) {
+            return [this, legs = QList<std::pair<const char*, double>>(legs)] {
+                LookUpScene s;
+                for (const auto& [side, lots] : legs)
+                    s.Ids.append(Open(QString::fromLatin1(side), lots));
+                return s;
+            };
+        };
+        const auto gone = [this](const LookUpScene& s) {
+            const auto now = ServerPositions();
+            int n = 0;
+            for (const QString& id : s.Ids)
+                n += !now.contains(id);
+            return n;
+        };
+        const auto slAt = [this](const LookUpScene& s) {
+            const auto now = ServerPositions();
+            int n = 0;
+            for (const QString& id : s.Ids)
+                n += now.contains(id) && now[id].SlPrice && std::abs(*now[id].SlPrice - Level) < 1e-9;
+            return n;
+        };
+        const auto limit = [this] {
+            LookUpScene s;
+            s.OrderId = PlaceLimit(1.07000);
+            return s;
+        };
+        const auto idPath = [](const char* pattern) {
+            return [pattern](const LookUpScene& s) { return QString::fromLatin1(pattern).arg(s.Ids.value(0)); };
+        };
+        return {
+            {"market order", "POST", positions, [](const LookUpScene&) { return QStringLiteral("/api/trade/orders"); },
+             [this](const LookUpScene&) { return Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))); }, newBuys, 1, true},
+            {"pending order", "POST",
+             [this] {
+                 LookUpScene s;
+                 s.Before = PendingAt(Entry);
+                 return s;
+             },
+             [](const LookUpScene&) { return QStringLiteral("/api/trade/orders"); },
+             [this](const LookUpScene&) {
+                 PreparedOrder o = Market(QStringLiteral("BUY"), 0.01);
+                 o.Type = QStringLiteral("LIMIT");
+                 o.Price = Entry;
+                 return Drive(Send().PlaceTicketOrderAsync(o));
+             },
+             [this](const LookUpScene& s) { return int((PendingAt(Entry) - s.Before).size()); }, 1, true},
+            {"part close", "POST", open({{"BUY", 0.03}}), idPath("/api/trade/positions/%1/close"),
+             [this](const LookUpScene& s) { return Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), 0.01)); },
+             [this](const LookUpScene& s) {
+                 const auto now = ServerPositions();
+                 return int(std::round((0.03 - (now.contains(s.Ids.value(0)) ? now[s.Ids.value(0)].Volume : 0)) * 100));
+             },
+             1, true},
+            {"whole close", "POST", open({{"BUY", 0.01}}), idPath("/api/trade/positions/%1/close"),
+             [this](const LookUpScene& s) { return Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), std::nullopt)); }, gone, 1, true},
+            {"close list", "POST", open({{"BUY", 0.01}, {"BUY", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/"); },
+             [this](const LookUpScene&) { return Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY"))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }, 2},
+            {"close-by", "POST", open({{"BUY", 0.01}, {"SELL", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/close-by"); },
+             [this](const LookUpScene& s) { return Drive(Closes().CloseByAsync(s.Ids.value(0), s.Ids.value(1))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }},
+            {"bulk close", "POST", open({{"BUY", 0.01}, {"SELL", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/close-bulk"); },
+             [this](const LookUpScene&) { return Drive(Closes().CloseFilteredAsync(QStringLiteral("all"))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }},
+            {"stop-loss", "PATCH", open({{"BUY", 0.01}}), idPath("/api/trade/positions/%1"),
+             [this](const LookUpScene& s) { return Drive(Changes().ModifyPositionAsync(s.Ids.value(0), SlTpChange::Set(Level), SlTpChange::Keep)); },
+             slAt},
+            {"modify-all", "POST", open({{"BUY", 0.01}, {"BUY", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/modify-bulk"); },
+             [this](const LookUpScene& s) {
+                 const auto out = Drive(Changes().ModifyBulkAsync(s.Ids, ondel::api::BulkLevel::Price(QString::number(Level, 'f', 5)), std::nullopt));
+                 return TradeOutcome{out.Text, out.Ok};
+             },
+             [slAt](const LookUpScene& s) { return slAt(s) > 0 ? 1 : 0; }},
+            {"pending change", "PATCH", limit, [](const LookUpScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](const LookUpScene& s) { return Drive(Changes().ModifyPendingOrderAsync(s.OrderId, Moved, SlTpChange::Keep, SlTpChange::Keep)); },
+             [this](const LookUpScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && std::abs(o->Price - Moved) < 1e-9 ? 1 : 0;
+             }},
+            {"cancel", "DELETE", limit, [](const LookUpScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](const LookUpScene& s) { return Drive(Changes().CancelOrderAsync(s.OrderId)); },
+             [this](const LookUpScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && o->Status == u"CANCELLED" ? 1 : 0;
+             },
+             1, true},
+        };
+    }
+
+    enum class Said { Done, Unknown, Refused };
+    static Said SaidOf(const TradeOutcome& out) {
+        return out.second ? Said::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Said::Unknown : Said::Refused;
+    }
+
+    // One chain: the press's answer lost before or after the server acted while the look-ups answer `lookup`
+    // (count: how many of their reads, -1 until the reads are let through), pressed again at human speed, then
+    // once more after the reads answer. What the server did for the chain, and whether a press was told wrong.
+    struct Chain {
+        int Did = 0;
+        bool ToldWrong = false;
+        QString Trace;
+        LookUpScene Scene;
+    };
+    Chain PressChain(const LookUpPath& p, bool acted, const char* lookup, int count = -1) {
+        Chain c;
+        const LookUpScene scene = p.prepare();
+        c.Scene = scene;
+        if (scene.Ids.contains(QString()) || (p.path(scene).endsWith(u'/') && QString::fromLatin1(p.name) != u"close list")) {
+            ADD_FAILURE() << p.name << ": the scene could not be made";
+            return c;
+        }
+        Fault(QStringLiteral(R"({"path":"%1","method":"%2","body":""%3,"count":%4})")
+                  .arg(p.path(scene), QLatin1String(p.method), acted ? QStringLiteral(R"(,"act":"after")") : QString())
+                  .arg(p.answers));
+        for (const char* read : {"/api/trade/orders", "/api/trade/positions"})
+            Fault(QStringLiteral(R"({"path":"%1","method":"GET","body":%2,"count":%3})").arg(QLatin1String(read), QLatin1String(lookup)).arg(count));
+        const TradeOutcome first = p.press(scene);
+        QTest::qWait(200);
+        const TradeOutcome again = p.press(scene);
+        Control("/dev/reset", QStringLiteral("{}"));
+        QTest::qWait(200);
+        const TradeOutcome read = p.press(scene);
+        c.Did = p.did(scene);
+        c.Trace = QStringLiteral("%1 → %2 → %3").arg(first.first, again.first, read.first);
+        // Told done for nothing, or refused while the server acted.
+        c.ToldWrong = (SaidOf(first) == Said::Done && c.Did == 0) || (acted && SaidOf(first) == Said::Refused)
+                      || (SaidOf(again) == Said::Done && c.Did == 0);
+        return c;
+    }
+};
+
+// Every look-up path of the window's trading sends, its answer lost before or after the server acted, while every
+// read of the orders and positions answers 200 with what is not the route's list ({}, [], an empty body, a page):
+// the press and the next are told nothing sure, nothing is carried out twice, and once the reads answer the next
+// press settles what was held.
+TEST_F(LookUpPathsTest, ALookUpThatIsNotTheRoutesListSettlesNothing) {
+    for (const LookUpPath& p : Paths()) {
+        for (const EmptyLookup& l : EmptyLookups) {
+            for (const bool acted : {true, false}) {
+                SCOPED_TRACE(std::string(p.name) + ", look-up " + l.name + (acted ? ", after acting" : ", before acting"));
+                const Chain c = PressChain(p, acted, l.body);
+                EXPECT_LE(c.Did, 1) << c.Trace.toStdString();
+                if (acted)
+                    EXPECT_GE(c.Did, 1) << c.Trace.toStdString();
+                EXPECT_FALSE(c.ToldWrong) << c.Trace.toStdString();
+                if (p.held)
+                    EXPECT_FALSE(Holds(c.Scene)) << "still held once the reads answered: " << c.Trace.toStdString();
+                Clear();
+            }
+        }
+    }
+}
+
+// A held order that a read of the route's own list shows absent, though the server took it (a list that lags):
+// the press after that is told so and sends nothing, and the press after it sends the order again with the held
+// key, so that the server answers with its first order instead of placing a second.
+TEST_F(LookUpPathsTest, AnOrderSentAgainAfterAReadShowedItAbsentGoesWithItsHeldKey) {
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending order" : "market order");
+        const LookUpPath p = Paths().at(pending ? 1 : 0);
+        const LookUpScene scene = p.prepare();
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","body":"","act":"after"})"));
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","body":{"orders":[]},"count":-1})"));
+        EXPECT_EQ(SaidOf(p.press(scene)), Said::Unknown);
+        QTest::qWait(200);
+        const TradeOutcome settled = p.press(scene);
+        EXPECT_TRUE(settled.first.contains(QStringLiteral(" not placed · nothing new sent, press again to send"))) << settled.first.toStdString();
+        Control("/dev/reset", QStringLiteral("{}"));
+        QTest::qWait(200);
+        const TradeOutcome again = p.press(scene);
+        EXPECT_TRUE(again.second) << again.first.toStdString();
+        EXPECT_EQ(p.did(scene), 1) << "the press sent after the read placed a second order";
+        Clear();
     }
 }
 

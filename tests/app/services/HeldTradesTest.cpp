@@ -186,7 +186,7 @@ TEST_F(HeldTradesTest, AnUnreadableFileMakesThePressReadTheServerFirst) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
     const QString file = ondel::trading::HeldTrades::PathFor(service->Session().CacheFolder(), Host(), A);
-    for (const QString& path : {file, file + QStringLiteral(".bak")}) {
+    for (const QString& path : {file, file + QStringLiteral(".bak"), file + ondel::trading::HeldTrades::CopySuffix}) {
         QFile f(path);
         if (path == file || f.exists()) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -204,6 +204,36 @@ TEST_F(HeldTradesTest, AnUnreadableFileMakesThePressReadTheServerFirst) {
     EXPECT_EQ(FilledOn(A), 1);
     EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))), TradeOutcome("BUY 0.01 EURUSD filled", true));
     EXPECT_EQ(FilledOn(A), 2);
+}
+
+// The newest save of the held trades damaged, its backup one save behind: the copy written with that save still
+// holds the newest hold, so a restart tells it and the next press reads the server first; the close is carried
+// out once (0.05 → 0.04), never again.
+TEST_F(HeldTradesTest, ADamagedFileLosesNoHold) {
+    const QString id = Open(0.05);
+    ASSERT_FALSE(id.isEmpty());
+    // An order held and settled first, so that the file's backup holds an older save.
+    LoseOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    LetReadsThrough();
+    ASSERT_TRUE(UntilAdvancing([&] { return State().UnsettledOrders.isEmpty(); }));
+    LoseClose(id, 0.01);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    const QString file = ondel::trading::HeldTrades::PathFor(service->Session().CacheFolder(), Host(), A);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+        f.write(R"({"orders":[{"symbol":"EURUSD","side":"BUY"}],"closes":[]})");
+    }
+    Restart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Journaled(QStringLiteral("Orders and closes left unknown before were read from a copy · the next order or close "
+                                         "reads the server first")));
+    EXPECT_TRUE(Told(QStringLiteral("Earlier close of 0.01 of 0.05 BUY EURUSD carried out · confirmed after a restart")));
+    const TradeOutcome press = Drive(Closes().ClosePositionByIdAsync(id, 0.01));
+    EXPECT_FALSE(press.second) << press.first.toStdString();
+    EXPECT_NEAR(VolumeOf(id), 0.04, 1e-9) << press.first.toStdString();
 }
 
 // An order whose answer comes after its account left keeps its hold in that account's file; a file there that

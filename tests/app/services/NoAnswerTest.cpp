@@ -467,7 +467,7 @@ protected:
         QString Trace;
         LookUpScene Scene;
     };
-    Chain PressChain(const LookUpPath& p, bool acted, const char* lookup, int count = -1) {
+    Chain PressChain(const LookUpPath& p, bool acted, const char* lookup, int count = -1, bool restart = false) {
         Chain c;
         const LookUpScene scene = p.prepare();
         c.Scene = scene;
@@ -480,17 +480,37 @@ protected:
                   .arg(p.answers));
         for (const char* read : {"/api/trade/orders", "/api/trade/positions"})
             Fault(QStringLiteral(R"({"path":"%1","method":"GET","body":%2,"count":%3})").arg(QLatin1String(read), QLatin1String(lookup)).arg(count));
-        const TradeOutcome first = p.press(scene);
-        QTest::qWait(200);
-        const TradeOutcome again = p.press(scene);
+        // The trader presses again only after a doubtful text: "No response", or an earlier press told not done.
+        const auto doubtful = [](const TradeOutcome& t) {
+            return SaidOf(t) == Said::Unknown || t.first.contains(QStringLiteral(" not placed"))
+                   || t.first.contains(QStringLiteral(" not carried out"));
+        };
+        QList<TradeOutcome> told{p.press(scene)};
+        if (doubtful(told.last())) {
+            QTest::qWait(200);
+            told.append(p.press(scene));
+        }
+        // Started again while the reads still answer so: going live settles nothing it cannot read.
+        if (restart) {
+            RestartWindow();
+            if (HasFatalFailure())
+                return c;
+        }
         Control("/dev/reset", QStringLiteral("{}"));
-        QTest::qWait(200);
-        const TradeOutcome read = p.press(scene);
+        if (doubtful(told.last())) {
+            QTest::qWait(200);
+            told.append(p.press(scene));
+        }
         c.Did = p.did(scene);
-        c.Trace = QStringLiteral("%1 → %2 → %3").arg(first.first, again.first, read.first);
-        // Told done for nothing, or refused while the server acted.
-        c.ToldWrong = (SaidOf(first) == Said::Done && c.Did == 0) || (acted && SaidOf(first) == Said::Refused)
-                      || (SaidOf(again) == Said::Done && c.Did == 0);
+        QStringList texts;
+        for (const TradeOutcome& t : told) {
+            texts.append(t.first);
+            // Told done for nothing.
+            c.ToldWrong = c.ToldWrong || (SaidOf(t) == Said::Done && c.Did == 0);
+        }
+        c.Trace = texts.join(QStringLiteral(" → "));
+        // Refused while the server acted.
+        c.ToldWrong = c.ToldWrong || (acted && SaidOf(told.first()) == Said::Refused);
         return c;
     }
 };
@@ -515,6 +535,70 @@ TEST_F(LookUpPathsTest, ALookUpThatIsNotTheRoutesListSettlesNothing) {
             }
         }
     }
+}
+
+// The soak, not in the default run: ONDEL_SOAK=1 presses ONDEL_SOAK_PRESSES (3,000) times in chains of three over
+// every look-up path (ONDEL_SOAK_SEED sets the seed, printed): a press whose answer is lost before or after the
+// server acted while the reads of the orders and positions answer {}, [], an empty body or a page (for one, two or
+// every read), the same press again at human speed, now and then a restart, and the press once the reads answer.
+// Per path and answer: chains, carried out twice, told wrong. Goal: 0, 0.
+TEST_F(LookUpPathsTest, SoakOfLookUpsThatShowNothing) {
+    if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const int presses = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 3000;
+    const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED"))
+                                                                      : QRandomGenerator::securelySeeded().generate() % 100000;
+    std::printf("look-up soak: %d presses, seed %u\n", presses, seed);
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    const int savedGap = OrderSend::FillRefreshMinGapMs;
+    OrderSend::FillRefreshMinGapMs = 100;
+    QRandomGenerator random(seed);
+    struct Tally {
+        int chains = 0, acted = 0, twice = 0, wrong = 0, held = 0, restarts = 0;
+    };
+    QMap<QString, Tally> byCase;
+    Tally total;
+    const QList<LookUpPath> paths = Paths();
+    for (int pressed = 0; pressed < presses; pressed += 3) {
+        const LookUpPath& p = paths[int(random.bounded(int(paths.size())))];
+        const EmptyLookup& l = EmptyLookups[random.bounded(int(std::size(EmptyLookups)))];
+        const bool acted = random.bounded(2) == 0;
+        const int counts[] = {1, 2, -1, -1};
+        const int count = counts[random.bounded(4)];
+        const bool restart = random.bounded(10) == 0;
+        SCOPED_TRACE(std::string(p.name) + ", look-up " + l.name + (acted ? ", after acting" : ", before acting"));
+        const Chain c = PressChain(p, acted, l.body, count, restart);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool stillHeld = p.held && Holds(c.Scene);
+        for (Tally* t : {&byCase[QStringLiteral("%1, look-up %2").arg(QLatin1String(p.name), QLatin1String(l.name))], &total}) {
+            ++t->chains;
+            t->acted += acted;
+            t->twice += c.Did > 1;
+            t->wrong += c.ToldWrong || (acted && c.Did == 0);
+            t->held += stillHeld;
+            t->restarts += restart;
+        }
+        if (c.Did > 1 || c.ToldWrong || (acted && c.Did == 0) || stillHeld)
+            ADD_FAILURE() << "did " << c.Did << (stillHeld ? ", still held" : "") << ": " << c.Trace.toStdString();
+        Clear();
+        if (pressed % 300 == 297) {
+            std::printf("look-up soak: %d of %d presses\n", pressed + 3, presses);
+            std::fflush(stdout);
+        }
+    }
+    OrderSend::FillRefreshMinGapMs = savedGap;
+    std::printf("\nlook-up soak (seed %u), by path and look-up answer: chains | after acting | restarts | carried out twice | "
+                "told wrong | still held after the reads answered\n",
+                seed);
+    const auto line = [](const QString& name, const Tally& t) {
+        std::printf("  %-40s %4d | %4d | %3d | %d | %d | %d\n", name.toUtf8().constData(), t.chains, t.acted, t.restarts, t.twice, t.wrong,
+                    t.held);
+    };
+    for (auto it = byCase.cbegin(); it != byCase.cend(); ++it)
+        line(it.key(), it.value());
+    line(QStringLiteral("all"), total);
+    EXPECT_EQ(total.twice, 0);
+    EXPECT_EQ(total.wrong, 0);
 }
 
 // A held order that a read of the route's own list shows absent, though the server took it (a list that lags):

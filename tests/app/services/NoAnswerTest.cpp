@@ -480,16 +480,29 @@ protected:
                   .arg(p.answers));
         for (const char* read : {"/api/trade/orders", "/api/trade/positions"})
             Fault(QStringLiteral(R"({"path":"%1","method":"GET","body":%2,"count":%3})").arg(QLatin1String(read), QLatin1String(lookup)).arg(count));
-        // The trader presses again only after a doubtful text: "No response", or an earlier press told not done.
-        const auto doubtful = [](const TradeOutcome& t) {
-            return SaidOf(t) == Said::Unknown || t.first.contains(QStringLiteral(" not placed"))
-                   || t.first.contains(QStringLiteral(" not carried out"));
+        // The trader presses again only after a doubtful text: "No response", or an earlier press told not done. A
+        // held change that a read settled meanwhile was told in the journal: the trader's next press would be a
+        // press of its own, so the chain ends there.
+        QSet<QString> seen;
+        for (const auto& line : service->Journal().Lines())
+            seen.insert(line.Time + u'|' + line.Message);
+        const auto toldSince = [&] {
+            for (const auto& line : service->Journal().Lines())
+                if (!seen.contains(line.Time + u'|' + line.Message) && line.Message.contains(QStringLiteral(" · confirmed ")))
+                    return true;
+            return false;
+        };
+        const auto doubtful = [&](const TradeOutcome& t) {
+            if (t.first.contains(QStringLiteral(" not placed")) || t.first.contains(QStringLiteral(" not carried out")))
+                return true;
+            if (SaidOf(t) != Said::Unknown)
+                return false;
+            return !p.held || Holds(scene) || !toldSince();
         };
         QList<TradeOutcome> told{p.press(scene)};
-        if (doubtful(told.last())) {
-            QTest::qWait(200);
+        QTest::qWait(200);
+        if (doubtful(told.last()))
             told.append(p.press(scene));
-        }
         // Started again while the reads still answer so: going live settles nothing it cannot read.
         if (restart) {
             RestartWindow();
@@ -497,10 +510,9 @@ protected:
                 return c;
         }
         Control("/dev/reset", QStringLiteral("{}"));
-        if (doubtful(told.last())) {
-            QTest::qWait(200);
+        QTest::qWait(200);
+        if (doubtful(told.last()))
             told.append(p.press(scene));
-        }
         c.Did = p.did(scene);
         QStringList texts;
         for (const TradeOutcome& t : told) {
@@ -508,7 +520,7 @@ protected:
             // Told done for nothing.
             c.ToldWrong = c.ToldWrong || (SaidOf(t) == Said::Done && c.Did == 0);
         }
-        c.Trace = texts.join(QStringLiteral(" → "));
+        c.Trace += texts.join(QStringLiteral(" → "));
         // Refused while the server acted.
         c.ToldWrong = c.ToldWrong || (acted && SaidOf(told.first()) == Said::Refused);
         return c;

@@ -236,6 +236,25 @@ TEST_F(HeldTradesTest, ADamagedFileLosesNoHold) {
     EXPECT_NEAR(VolumeOf(id), 0.04, 1e-9) << press.first.toStdString();
 }
 
+// Going live with a held order while the read of every order answers what is not its list ({} here) and the pending
+// orders read well: only the look-up's own read of every order settles the hold, so it stays, and the press after
+// the reads answer tells the fill and sends nothing.
+TEST_F(HeldTradesTest, GoingLiveWhileEveryOrderCannotBeReadSettlesNothing) {
+    LoseOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    Control("/dev/reset", QStringLiteral("{}"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","body":{},"count":-1})"));
+    RestartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    Drive(ondel::async::DelayAsync(ui, 3000));
+    EXPECT_FALSE(JournaledStarting(QStringLiteral("Earlier BUY 0.01 EURUSD not placed")));
+    EXPECT_FALSE(State().UnsettledOrders.isEmpty()) << "the hold was settled by a read that showed nothing";
+    LetReadsThrough();
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))),
+              TradeOutcome("BUY 0.01 EURUSD filled (earlier order) · nothing new sent, press again to send", false));
+    EXPECT_EQ(FilledOn(A), 1);
+}
+
 // An order whose answer comes after its account left keeps its hold in that account's file; a file there that
 // cannot be read is never replaced by that one hold, so the account still reads the server first when it is back.
 TEST_F(HeldTradesTest, ALateHoldNeverReplacesItsAccountsUnreadableFile) {

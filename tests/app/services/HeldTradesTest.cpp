@@ -409,4 +409,59 @@ TEST(HeldTradesFile, CancelsAreKeptAndAFileWithoutThemReads) {
         EXPECT_FALSE(HeldTrades::Parse(damaged)) << damaged;
 }
 
+// Every save writes the file and its copy whole: one of them damaged or gone loses no hold, and a file read
+// without its own text in full says so (read from its copy or backup), so that the server is read first.
+TEST(HeldTradesFile, OneDamagedCopyLosesNoHold) {
+    using ondel::io::SafeJsonFile;
+    using ondel::trading::HeldTrades;
+    const auto cancel = [](const char* id) { return ondel::trading::HeldCancel{QString::fromLatin1(id), QStringLiteral("w"), {}}; };
+    HeldTrades older, newer;
+    older.Cancels = {cancel("a")};
+    newer.Cancels = {cancel("a"), cancel("b")};
+    const QByteArray damaged = R"({"orders":[{"symbol":"EURUSD"}],"closes":[]})";
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file, copy, backup;   // none: not there
+        QStringList held;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"both whole", HeldTrades::ToJson(newer), HeldTrades::ToJson(newer), HeldTrades::ToJson(older), {"a", "b"}, true},
+        {"file damaged, backup one save behind", damaged, HeldTrades::ToJson(newer), HeldTrades::ToJson(older), {"a", "b"}, false},
+        {"file gone", std::nullopt, HeldTrades::ToJson(newer), std::nullopt, {"a", "b"}, false},
+        {"copy damaged", HeldTrades::ToJson(newer), damaged, std::nullopt, {"a", "b"}, true},
+        {"a save that wrote the copy only", HeldTrades::ToJson(older), HeldTrades::ToJson(newer), std::nullopt, {"a", "b"}, true},
+        {"file from before there was a copy", HeldTrades::ToJson(newer), std::nullopt, HeldTrades::ToJson(older), {"a", "b"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("held.json"));
+        const auto put = [](const QString& at, const std::optional<QByteArray>& text) {
+            if (!text)
+                return;
+            QFile f(at);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*text);
+        };
+        put(path, c.file);
+        put(path + HeldTrades::CopySuffix, c.copy);
+        put(path + QStringLiteral(".bak"), c.backup);
+        const auto loaded = HeldTrades::Load(path);
+        ASSERT_TRUE(loaded.Value);
+        QStringList held;
+        for (const auto& h : loaded.Value->Cancels)
+            held.append(h.OrderId);
+        held.sort();
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(loaded.From == SafeJsonFile::Source::Primary, c.whole);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.json"));
+    ASSERT_TRUE(HeldTrades::Save(path, newer).Ok);
+    QFile copy(path + HeldTrades::CopySuffix);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), HeldTrades::ToJson(newer)) << "the copy is written whole with the save";
+}
+
 }  // namespace

@@ -466,6 +466,7 @@ protected:
         bool ToldWrong = false;
         QString Trace;
         LookUpScene Scene;
+        int Presses = 0;
     };
     Chain PressChain(const LookUpPath& p, bool acted, const char* lookup, int count = -1, bool restart = false) {
         Chain c;
@@ -514,6 +515,7 @@ protected:
         if (doubtful(told.last()))
             told.append(p.press(scene));
         c.Did = p.did(scene);
+        c.Presses = int(told.size());
         QStringList texts;
         for (const TradeOutcome& t : told) {
             texts.append(t.first);
@@ -549,7 +551,7 @@ TEST_F(LookUpPathsTest, ALookUpThatIsNotTheRoutesListSettlesNothing) {
     }
 }
 
-// The soak, not in the default run: ONDEL_SOAK=1 presses ONDEL_SOAK_PRESSES (3,000) times in chains of three over
+// The soak, not in the default run: ONDEL_SOAK=1 presses ONDEL_SOAK_PRESSES (3,000) times in chains of up to three over
 // every look-up path (ONDEL_SOAK_SEED sets the seed, printed): a press whose answer is lost before or after the
 // server acted while the reads of the orders and positions answer {}, [], an empty body or a page (for one, two or
 // every read), the same press again at human speed, now and then a restart, and the press once the reads answer.
@@ -566,12 +568,12 @@ TEST_F(LookUpPathsTest, SoakOfLookUpsThatShowNothing) {
     OrderSend::FillRefreshMinGapMs = 100;
     QRandomGenerator random(seed);
     struct Tally {
-        int chains = 0, acted = 0, twice = 0, wrong = 0, held = 0, restarts = 0;
+        int chains = 0, presses = 0, acted = 0, twice = 0, wrong = 0, held = 0, restarts = 0;
     };
     QMap<QString, Tally> byCase;
     Tally total;
     const QList<LookUpPath> paths = Paths();
-    for (int pressed = 0; pressed < presses; pressed += 3) {
+    for (int pressed = 0, reported = 0; pressed < presses;) {
         const LookUpPath& p = paths[int(random.bounded(int(paths.size())))];
         const EmptyLookup& l = EmptyLookups[random.bounded(int(std::size(EmptyLookups)))];
         const bool acted = random.bounded(2) == 0;
@@ -584,6 +586,7 @@ TEST_F(LookUpPathsTest, SoakOfLookUpsThatShowNothing) {
         const bool stillHeld = p.held && Holds(c.Scene);
         for (Tally* t : {&byCase[QStringLiteral("%1, look-up %2").arg(QLatin1String(p.name), QLatin1String(l.name))], &total}) {
             ++t->chains;
+            t->presses += c.Presses;
             t->acted += acted;
             t->twice += c.Did > 1;
             t->wrong += c.ToldWrong || (acted && c.Did == 0);
@@ -593,18 +596,20 @@ TEST_F(LookUpPathsTest, SoakOfLookUpsThatShowNothing) {
         if (c.Did > 1 || c.ToldWrong || (acted && c.Did == 0) || stillHeld)
             ADD_FAILURE() << "did " << c.Did << (stillHeld ? ", still held" : "") << ": " << c.Trace.toStdString();
         Clear();
-        if (pressed % 300 == 297) {
-            std::printf("look-up soak: %d of %d presses\n", pressed + 3, presses);
+        pressed += c.Presses;
+        if (pressed / 300 > reported) {
+            reported = pressed / 300;
+            std::printf("look-up soak: %d of %d presses\n", pressed, presses);
             std::fflush(stdout);
         }
     }
     OrderSend::FillRefreshMinGapMs = savedGap;
-    std::printf("\nlook-up soak (seed %u), by path and look-up answer: chains | after acting | restarts | carried out twice | "
-                "told wrong | still held after the reads answered\n",
+    std::printf("\nlook-up soak (seed %u), by path and look-up answer: chains | presses | after acting | restarts | carried out "
+                "twice | told wrong | still held after the reads answered\n",
                 seed);
     const auto line = [](const QString& name, const Tally& t) {
-        std::printf("  %-40s %4d | %4d | %3d | %d | %d | %d\n", name.toUtf8().constData(), t.chains, t.acted, t.restarts, t.twice, t.wrong,
-                    t.held);
+        std::printf("  %-40s %4d | %4d | %4d | %3d | %d | %d | %d\n", name.toUtf8().constData(), t.chains, t.presses, t.acted, t.restarts,
+                    t.twice, t.wrong, t.held);
     };
     for (auto it = byCase.cbegin(); it != byCase.cend(); ++it)
         line(it.key(), it.value());

@@ -204,7 +204,8 @@ TEST_F(Endpoints, OddSuccessfulAnswersAreTheNamedFailures) {
     EXPECT_EQ(positions.Error(), QStringLiteral("UNAVAILABLE"));
     EXPECT_TRUE(positions.ErrorBody().isEmpty());
 
-    // A list answer without its list of objects is unreadable, never an empty book.
+    // A list answer without its list of objects is unreadable, never an empty book; so is a bare list, which the
+    // book's routes never answer.
     const struct {
         const char* path;
         const char* body;
@@ -214,7 +215,9 @@ TEST_F(Endpoints, OddSuccessfulAnswersAreTheNamedFailures) {
         {"/api/trade/positions", R"({})", false},
         {"/api/trade/positions", R"({"positions":[1]})", false},
         {"/api/trade/positions", R"({"positions":[]})", true},
-        {"/api/trade/positions", R"([])", true},
+        {"/api/trade/positions", R"([])", false},
+        {"/api/trade/orders", R"([])", false},
+        {"/api/trade/orders", R"([{"id":"o1"}])", false},
         {"/api/trade/orders", R"({"orders":{"id":"o1"}})", false},
         {"/api/trade/orders", R"({"orders":[]})", true},
         {"/api/trade/history", R"({"history":null})", false},

@@ -103,6 +103,19 @@ inline constexpr FaultCase TradeFaults[] = {
 #undef ONDEL_OTHER_ORDER
 #undef ONDEL_OTHER_CLOSE
 inline constexpr int TradeFaultCount = int(std::size(TradeFaults));
+
+// 200 answers of a look-up's read of the orders or positions that are not the route's list: the route answers an
+// object with its list under its key, so these show nothing absent and settle nothing.
+struct EmptyLookup {
+    const char* name;
+    const char* body;   // the fault's "body" member
+};
+inline constexpr EmptyLookup EmptyLookups[] = {
+    {"{}", "{}"},
+    {"[]", "[]"},
+    {"empty body", R"("")"},
+    {"HTML page", R"("<html><body>Checking your browser</body></html>")"},
+};
 // From here: the gateway acted and the REST route refused without handling the key.
 inline constexpr int FirstActedThenRefused = 10;
 // From here: 2xx answers that say nothing and bare 502/504 pages.

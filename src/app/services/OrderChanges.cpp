@@ -239,12 +239,11 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveByStatusAsync(QString id, QString
                                                              QString waiting, QStringList done) {
     const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(what + QStringLiteral(" · no response · checking the order"), QStringLiteral("order"));
-    const quint32 reads = _s.AllOrdersReads;
-    co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
-    if (_s.AllOrdersReads == reads) {
+    if (!read.Orders) {
         _service.Journal().Journal(what + OrderSend::UnreadBookLine, QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
     }
@@ -272,12 +271,11 @@ QCoro::Task<std::optional<TradeOutcome>> OrderChanges::SettleEarlierCancelAsync(
     const QString file = _s.HoldsFile;
     _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel unknown · checking the order before sending again"),
                                QStringLiteral("order"));
-    const quint32 reads = _s.AllOrdersReads;
-    co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
-    if (_s.AllOrdersReads == reads || _s.HoldsFile != file) {
+    if (!read.Orders || _s.HoldsFile != file) {
         _service.Journal().Journal(QStringLiteral("Cancel ") + what + QStringLiteral(" · earlier cancel still unknown · nothing sent, check Orders"),
                                    QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText + QStringLiteral(" · earlier cancel of ") + what + QStringLiteral(" still unknown"),

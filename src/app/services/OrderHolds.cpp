@@ -31,6 +31,7 @@ void OrderSend::UseHoldsOf(const QString& host, const QString& account) {
     _s.UnsettledOrders.clear();
     _s.UnsettledCloses.clear();
     _s.UnsettledCancels.clear();
+    _s.AbsentOrders.clear();
     _s.HoldsFile = file;
     _s.HoldsUnreadable = false;
     const bool again = _s.HoldsLoaded.contains(file);
@@ -44,6 +45,16 @@ void OrderSend::UseHoldsOf(const QString& host, const QString& account) {
                                "server first"),
                 QStringLiteral("order"));
         return;
+    }
+    // Read from its copy or backup: what it holds is kept, and as some hold may be missing, the next press reads
+    // the server first.
+    if (loaded.From != io::SafeJsonFile::Source::Primary && !loaded.Problem.isEmpty()) {
+        _s.HoldsUnreadable = true;
+        if (auto log = api::PlainError::RawLog())
+            log(QStringLiteral("held trades read from their copy: ") + loaded.Problem);
+        Journal(QStringLiteral("Orders and closes left unknown before were read from a copy · the next order or close reads "
+                               "the server first"),
+                QStringLiteral("order"));
     }
     const QString since = again ? QStringLiteral("on signing in again") : QStringLiteral("after a restart");
     for (trading::HeldOrder o : loaded.Value->Orders) {
@@ -64,6 +75,7 @@ void OrderSend::ForgetHolds() {
     _s.UnsettledOrders.clear();
     _s.UnsettledCloses.clear();
     _s.UnsettledCancels.clear();
+    _s.AbsentOrders.clear();
     _s.HoldsFile.clear();
     _s.HoldsUnreadable = false;
 }
@@ -197,7 +209,6 @@ QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
     if (!fromBefore)
         co_return;
     // One read of the books: the orders it shows by their keys were settled as it was applied (SettleHeldFrom).
-    const quint32 allOrdersReads = _s.AllOrdersReads;
     const BookRead read = co_await ReadBooksAfterNoAnswerAsync();
     if (life.expired() || _s.HoldsFile != file)
         co_return;
@@ -209,6 +220,7 @@ QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
                     return false;
                 Journal(QStringLiteral("Earlier ") + HeldHead(e) + QStringLiteral(" not placed · confirmed ") + e.Since,
                         QStringLiteral("order"));
+                KeepAbsentKey(e);
                 changed = true;
                 return true;
             });
@@ -218,7 +230,7 @@ QCoro::Task<void> OrderSend::SettleHeldAfterGoLiveAsync() {
     if (read.Positions && _service.Closes().SettleHeldClosesAfterRead())
         changed = true;
     // A cancel from before is settled by the order's status in the read of every order.
-    if (read.Orders && _s.AllOrdersReads != allOrdersReads) {
+    if (read.Orders) {
         for (auto it = _s.UnsettledCancels.begin(); it != _s.UnsettledCancels.end();) {
             if (it->Since.isEmpty()) {
                 ++it;

@@ -251,7 +251,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         order.TpAmount.reset();
     }
 
-    const QString key = NewIdempotencyKey();
+    const QString key = KeyFor(order, volumeText, price);
     QString sentKey = key;
     const std::weak_ptr<int> life = _life;
     OwnTradeActionPtr own;
@@ -271,6 +271,8 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         if (slot == Slot::NotTaken) {
             if (own)
                 _s.Ledger.End(own);
+            if (holdsFile == _s.HoldsFile)
+                KeepAbsentKey({order, key, volumeText, price, {}});
             Journal(order.Side + u' ' + volumeText + u' ' + order.Symbol +
                         QStringLiteral(" · not sent, the server is still answering earlier orders"),
                     QStringLiteral("order"));
@@ -532,17 +534,16 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
     order.Digits = digits;
     const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
-    const quint32 reads = _s.AllOrdersReads;
-    const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
+    const trading::OrderLookup::Found lookup = co_await FindOrderByKeyAsync(key);
     if (life.expired())
         co_return WindowClosedOutcome();
+    const std::optional<api::OrderInfo>& found = lookup.Order;
     if (!found) {
         if (own)
             _s.Ledger.End(own);
         // Not seen yet is not "not placed": the next press of this symbol and side reads again first.
         HoldOrder(holdsFile, {order, key, volumeText, price, {}});
-        Journal(head + (_s.AllOrdersReads == reads ? UnreachableText
-                                                   : QStringLiteral(" · no response · order not found on the server, check Positions")),
+        Journal(head + (!lookup.Read ? UnreachableText : QStringLiteral(" · no response · order not found on the server, check Positions")),
                 QStringLiteral("order"));
         // The stream already showed this press's fill: a read of the orders soon tells it by the key.
         if (own && own->EventSeen)
@@ -643,14 +644,16 @@ QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(Pre
         const QString head = HeldHead(e);
         Journal(head + QStringLiteral(" · earlier order unknown · looking for it on the server before sending again"),
                 QStringLiteral("order"));
-        const quint32 reads = _s.AllOrdersReads;
-        const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(e.Key);
+        const trading::OrderLookup::Found lookup = co_await FindOrderByKeyAsync(e.Key);
         if (life.expired())
             co_return WindowClosedOutcome();
         // Read under another account's session: it says nothing of this one, whose file keeps the hold.
         if (_s.HoldsFile != file)
             co_return TradeOutcome{TradeTimeoutText + QStringLiteral(" · earlier ") + head + QStringLiteral(" still unknown"), false};
-        if (!found && _s.AllOrdersReads == reads) {
+        const std::optional<api::OrderInfo>& found = lookup.Order;
+        // Only this press's own read may show the order absent: a read of someone else's that ended meanwhile
+        // may have started before the server acted.
+        if (!found && !lookup.Read) {
             Journal(head + QStringLiteral(" · earlier order still unknown · nothing sent, check Positions"), QStringLiteral("order"));
             told.append(TradeTimeoutText + QStringLiteral(" · earlier ") + head + QStringLiteral(" still unknown"));
             continue;
@@ -662,6 +665,7 @@ QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(Pre
             if (held)
                 Journal(head + QStringLiteral(" · earlier order not placed"), QStringLiteral("order"));
             told.append(QStringLiteral("Earlier ") + head + QStringLiteral(" not placed"));
+            KeepAbsentKey(e);
             continue;
         }
         const TradeOutcome t = TellFoundOrder(e.Order, *found, e.VolumeText, e.Price, {}, held, e.Since);
@@ -677,6 +681,31 @@ QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(Pre
     if (!settled.isEmpty())
         SaveHolds();
     co_return TradeOutcome{told.join(u'\n') + QStringLiteral(" · nothing new sent, press again to send"), false};
+}
+
+QString OrderSend::KeyFor(const PreparedOrder& order, const QString& volumeText, double price) {
+    const auto it = _s.AbsentOrders.find(HoldKey(order));
+    if (it == _s.AbsentOrders.end())
+        return NewIdempotencyKey();
+    const QString priceText = core::PriceRounding::Format(price, order.Digits);
+    for (qsizetype i = 0; i < it->size(); ++i) {
+        const ServiceState::UnsettledOrder& e = it->at(i);
+        if (e.Order.Type != order.Type || e.VolumeText != volumeText
+            || (!order.IsMarket() && core::PriceRounding::Format(e.Price, e.Order.Digits) != priceText))
+            continue;
+        const QString key = e.Key;
+        it->removeAt(i);
+        if (it->isEmpty())
+            _s.AbsentOrders.erase(it);
+        return key;
+    }
+    return NewIdempotencyKey();
+}
+
+void OrderSend::KeepAbsentKey(const trading::HeldOrder& held) {
+    QList<ServiceState::UnsettledOrder>& list = _s.AbsentOrders[HoldKey(held.Order)];
+    if (std::none_of(list.cbegin(), list.cend(), [&](const ServiceState::UnsettledOrder& e) { return e.Key == held.Key; }))
+        list.append(held);
 }
 
 void OrderSend::SettleAfterRefusedPress(const QString& side, const QString& symbol) {
@@ -698,7 +727,7 @@ void OrderSend::SettleAfterRefusedPress(const QString& side, const QString& symb
     }(this, _life, press);
 }
 
-QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QString key) {
+QCoro::Task<trading::OrderLookup::Found> OrderSend::FindOrderByKeyAsync(QString key) {
     if (!_s.Lookup) {
         // The look-up outlives a closed window while it runs: it then reads nothing and waits for nothing.
         const std::weak_ptr<int> life = _life;
@@ -724,11 +753,11 @@ QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QStrin
 
 QCoro::Task<OrderSend::BookRead> OrderSend::ReadBooksAfterNoAnswerAsync() {
     const std::weak_ptr<int> life = _life;
-    const quint32 positions = _s.PositionsReads, orders = _s.OrdersReads;
-    co_await FindOrderByKeyAsync(QString());
+    const quint32 positions = _s.PositionsReads;
+    const trading::OrderLookup::Found orders = co_await FindOrderByKeyAsync(QString());
     if (life.expired())
         co_return BookRead{};
-    co_return BookRead{_s.PositionsReads != positions, _s.OrdersReads != orders};
+    co_return BookRead{_s.PositionsReads != positions, orders.Read};
 }
 
 QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAsync() {
@@ -870,18 +899,18 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         co_return TradeOutcome{*reason, false};
     }
     // Sent once: a chart order whose answer said nothing is never sent again; its key tells whether it was placed.
-    const QString key = NewIdempotencyKey();
+    const QString key = KeyFor(held, volumeText, p);
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
         symbol, side, type, volumeText, priceText, QString(), QString(), key, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
     if (NoAnswer(result, Answer::Order)) {
         Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
-        const quint32 reads = _s.AllOrdersReads;
-        const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
+        const trading::OrderLookup::Found lookup = co_await FindOrderByKeyAsync(key);
         if (life.expired())
             co_return WindowClosedOutcome();
-        const bool read = _s.AllOrdersReads != reads;
+        const std::optional<api::OrderInfo>& found = lookup.Order;
+        const bool read = lookup.Read;
         _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
         if (found && !NotPlaced(found->Status)) {
             Journal(head + QStringLiteral(" placed · confirmed after no response"), QStringLiteral("order"));

@@ -120,6 +120,10 @@ public:
     // now, the trader told what became of it, and nothing is sent on this press.
     QCoro::Task<std::optional<TradeOutcome>> SettleEarlierOrdersAsync(PreparedOrder order);
     static QString HoldKey(const PreparedOrder& order) { return order.Symbol.toUpper() + u'|' + order.Side; }
+    // The key this press sends with: a held order's that a read showed absent when the press is that order again
+    // (symbol, side, type, lots, and a pending order's price), else a new one.
+    QString KeyFor(const PreparedOrder& order, const QString& volumeText, double price);
+    void KeepAbsentKey(const trading::HeldOrder& held);
     // A press the window's own gates refused (the ticket's margin check, a chart order's checks) while an earlier
     // order of its symbol and side is held: that order is settled all the same, and the ticket told what it became.
     void SettleAfterRefusedPress(const QString& side, const QString& symbol);
@@ -143,10 +147,12 @@ public:
     // While the account's held-trades file could not be read, a press reads the books first and sends nothing;
     // none once it was read.
     QCoro::Task<std::optional<TradeOutcome>> ReadFirstWhileHoldsUnreadableAsync();
-    QCoro::Task<std::optional<api::OrderInfo>> FindOrderByKeyAsync(QString key);
+    // The next read of every order: whether it could be read (only then may it show the key absent), and the
+    // order that carries the key.
+    QCoro::Task<trading::OrderLookup::Found> FindOrderByKeyAsync(QString key);
     QCoro::Task<std::optional<QList<api::OrderInfo>>> ReadBookForLookupAsync();
     // One fresh read of the books after an answer that said nothing, and which of its lists could be read: only a
-    // list that was read settles what became of the change.
+    // list that was read settles what became of the change. Orders: this read's own list of every order.
     struct BookRead {
         bool Positions = false;
         bool Orders = false;

@@ -268,12 +268,16 @@ struct ServiceState {
     // These and the held cancels below are the live account's, kept in its file (trading::HeldTrades) with every
     // change; empty while no account is live. A send that ends after its account left keeps its hold in that account's file.
     QString HoldsFile;
-    bool HoldsUnreadable = false;                    // the file could not be read: the next press reads the books first
+    bool HoldsUnreadable = false;                    // the file could not be read in full: the next press reads the books first
     QSet<QString> HoldsLoaded;                       // the files this window read before, for the words of a settle
     // Cancels told "No response" that no read has settled yet, by the order's id: the next cancel or change of that
     // order reads every order's status first and sends nothing. Kept in the account's file with the others.
     using UnsettledCancel = trading::HeldCancel;
     QHash<QString, UnsettledCancel> UnsettledCancels;
+    // Held orders a read of every order then showed absent, by symbol and side: the press that sends the same
+    // order again sends it with the held key, so that a server that took it after all answers with its first
+    // answer instead of placing a second. The live account's only; not kept in the file.
+    QHash<QString, QList<UnsettledOrder>> AbsentOrders;
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {
         int Seq = 0;

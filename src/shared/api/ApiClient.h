@@ -261,6 +261,8 @@ public:
     // Whether a list answer holds a list of objects: the answer itself, or under the first of the names it has.
     // A list that is not there, or not of objects, is unreadable: never read as an empty book.
     static bool HoldsList(const io::JsonElement& answer, std::initializer_list<const char16_t*> names);
+    // Whether an answer of the orders or positions route is the route's own: an object with its list under key.
+    static bool IsRouteList(const io::JsonElement& answer, QStringView key);
     // An invalid from stands for the smallest instant, an invalid to for the largest.
     static QString TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now);
 

@@ -370,11 +370,18 @@ QCoro::Task<ApiResult<QList<PositionInfo>>> ApiClient::FetchPositionsAsync(std::
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/positions"), cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<PositionInfo>>(r);
-    // The positions settle what a close or a change did: a row without its id as a text makes the list unreadable.
-    if (!ReadLookupRows(r, u"positions"))
+    // The positions settle what a close or a change did: a row without its id as a text makes the list unreadable,
+    // and so does a list that is not the route's own answer (its list under its key).
+    if (!IsRouteList(r.Value(), u"positions") || !ReadLookupRows(r, u"positions"))
         co_return ApiResult<QList<PositionInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:positions");
     co_return ApiResult<QList<PositionInfo>>::Success(PositionsFrom(r.Value()), r.Status());
+}
+
+bool ApiClient::IsRouteList(const JsonElement& answer, QStringView key) {
+    // The book's routes answer an object with the list under its key. A bare list is some other answer (a proxy's
+    // or a cache's), and an empty one would show every order and position absent.
+    return answer.IsObject() && answer.Get(key).IsArray();
 }
 
 bool ApiClient::HoldsList(const JsonElement& answer, std::initializer_list<const char16_t*> names) {
@@ -404,7 +411,7 @@ QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, s
                                          cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<OrderInfo>>(r);
-    if (!ReadLookupRows(r, u"orders"))
+    if (!IsRouteList(r.Value(), u"orders") || !ReadLookupRows(r, u"orders"))
         co_return ApiResult<QList<OrderInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:orders");
     co_return ApiResult<QList<OrderInfo>>::Success(ReadList<OrderInfo>(r.Value(), QLatin1StringView("orders")), r.Status());

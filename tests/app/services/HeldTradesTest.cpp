@@ -186,7 +186,7 @@ TEST_F(HeldTradesTest, AnUnreadableFileMakesThePressReadTheServerFirst) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
     const QString file = ondel::trading::HeldTrades::PathFor(service->Session().CacheFolder(), Host(), A);
-    for (const QString& path : {file, file + QStringLiteral(".bak")}) {
+    for (const QString& path : {file, file + QStringLiteral(".bak"), file + ondel::trading::HeldTrades::CopySuffix}) {
         QFile f(path);
         if (path == file || f.exists()) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -204,6 +204,55 @@ TEST_F(HeldTradesTest, AnUnreadableFileMakesThePressReadTheServerFirst) {
     EXPECT_EQ(FilledOn(A), 1);
     EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))), TradeOutcome("BUY 0.01 EURUSD filled", true));
     EXPECT_EQ(FilledOn(A), 2);
+}
+
+// The newest save of the held trades damaged, its backup one save behind: the copy written with that save still
+// holds the newest hold, so a restart tells it and the next press reads the server first; the close is carried
+// out once (0.05 → 0.04), never again.
+TEST_F(HeldTradesTest, ADamagedFileLosesNoHold) {
+    const QString id = Open(0.05);
+    ASSERT_FALSE(id.isEmpty());
+    // An order held and settled first, so that the file's backup holds an older save.
+    LoseOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    LetReadsThrough();
+    ASSERT_TRUE(UntilAdvancing([&] { return State().UnsettledOrders.isEmpty(); }));
+    LoseClose(id, 0.01);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    const QString file = ondel::trading::HeldTrades::PathFor(service->Session().CacheFolder(), Host(), A);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+        f.write(R"({"orders":[{"symbol":"EURUSD","side":"BUY"}],"closes":[]})");
+    }
+    Restart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Journaled(QStringLiteral("Orders and closes left unknown before were read from a copy · the next order or close "
+                                         "reads the server first")));
+    EXPECT_TRUE(Told(QStringLiteral("Earlier close of 0.01 of 0.05 BUY EURUSD carried out · confirmed after a restart")));
+    const TradeOutcome press = Drive(Closes().ClosePositionByIdAsync(id, 0.01));
+    EXPECT_FALSE(press.second) << press.first.toStdString();
+    EXPECT_NEAR(VolumeOf(id), 0.04, 1e-9) << press.first.toStdString();
+}
+
+// Going live with a held order while the read of every order answers what is not its list ({} here) and the pending
+// orders read well: only the look-up's own read of every order settles the hold, so it stays, and the press after
+// the reads answer tells the fill and sends nothing.
+TEST_F(HeldTradesTest, GoingLiveWhileEveryOrderCannotBeReadSettlesNothing) {
+    LoseOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    Control("/dev/reset", QStringLiteral("{}"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","body":{},"count":-1})"));
+    RestartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    Drive(ondel::async::DelayAsync(ui, 3000));
+    EXPECT_FALSE(JournaledStarting(QStringLiteral("Earlier BUY 0.01 EURUSD not placed")));
+    EXPECT_FALSE(State().UnsettledOrders.isEmpty()) << "the hold was settled by a read that showed nothing";
+    LetReadsThrough();
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))),
+              TradeOutcome("BUY 0.01 EURUSD filled (earlier order) · nothing new sent, press again to send", false));
+    EXPECT_EQ(FilledOn(A), 1);
 }
 
 // An order whose answer comes after its account left keeps its hold in that account's file; a file there that
@@ -358,6 +407,61 @@ TEST(HeldTradesFile, CancelsAreKeptAndAFileWithoutThemReads) {
     for (const char* damaged : {R"({"orders":[],"closes":[],"cancels":{}})", R"({"orders":[],"closes":[],"cancels":[{"orderId":"x"}]})",
                                 R"({"orders":[],"closes":[],"cancels":[{"orderId":7,"what":"w"}]})"})
         EXPECT_FALSE(HeldTrades::Parse(damaged)) << damaged;
+}
+
+// Every save writes the file and its copy whole: one of them damaged or gone loses no hold, and a file read
+// without its own text in full says so (read from its copy or backup), so that the server is read first.
+TEST(HeldTradesFile, OneDamagedCopyLosesNoHold) {
+    using ondel::io::SafeJsonFile;
+    using ondel::trading::HeldTrades;
+    const auto cancel = [](const char* id) { return ondel::trading::HeldCancel{QString::fromLatin1(id), QStringLiteral("w"), {}}; };
+    HeldTrades older, newer;
+    older.Cancels = {cancel("a")};
+    newer.Cancels = {cancel("a"), cancel("b")};
+    const QByteArray damaged = R"({"orders":[{"symbol":"EURUSD"}],"closes":[]})";
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file, copy, backup;   // none: not there
+        QStringList held;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"both whole", HeldTrades::ToJson(newer), HeldTrades::ToJson(newer), HeldTrades::ToJson(older), {"a", "b"}, true},
+        {"file damaged, backup one save behind", damaged, HeldTrades::ToJson(newer), HeldTrades::ToJson(older), {"a", "b"}, false},
+        {"file gone", std::nullopt, HeldTrades::ToJson(newer), std::nullopt, {"a", "b"}, false},
+        {"copy damaged", HeldTrades::ToJson(newer), damaged, std::nullopt, {"a", "b"}, true},
+        {"a save that wrote the copy only", HeldTrades::ToJson(older), HeldTrades::ToJson(newer), std::nullopt, {"a", "b"}, true},
+        {"file from before there was a copy", HeldTrades::ToJson(newer), std::nullopt, HeldTrades::ToJson(older), {"a", "b"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("held.json"));
+        const auto put = [](const QString& at, const std::optional<QByteArray>& text) {
+            if (!text)
+                return;
+            QFile f(at);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*text);
+        };
+        put(path, c.file);
+        put(path + HeldTrades::CopySuffix, c.copy);
+        put(path + QStringLiteral(".bak"), c.backup);
+        const auto loaded = HeldTrades::Load(path);
+        ASSERT_TRUE(loaded.Value);
+        QStringList held;
+        for (const auto& h : loaded.Value->Cancels)
+            held.append(h.OrderId);
+        held.sort();
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(loaded.From == SafeJsonFile::Source::Primary, c.whole);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.json"));
+    ASSERT_TRUE(HeldTrades::Save(path, newer).Ok);
+    QFile copy(path + HeldTrades::CopySuffix);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), HeldTrades::ToJson(newer)) << "the copy is written whole with the save";
 }
 
 }  // namespace

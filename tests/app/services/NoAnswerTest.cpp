@@ -9,6 +9,7 @@
 #include "support/TradeFaultCases.h"
 
 #include <QMap>
+#include <QTest>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -19,6 +20,8 @@ using ondel::api::SlTpChange;
 using ondel::test::FaultCase;
 using ondel::test::TradeFaultCount;
 using ondel::test::TradeFaults;
+using ondel::test::EmptyLookup;
+using ondel::test::EmptyLookups;
 
 namespace {
 
@@ -324,6 +327,344 @@ TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
         Drive(Changes().CancelOrderAsync(order));
         Drive(service->Book().RefreshPositionsAsync({}));
+    }
+}
+
+// One look-up path of the window's trading sends: what the press works on, where its answer is lost, the press
+// (the same change each time it is pressed), and how many times the server carried the change out.
+struct LookUpScene {
+    QStringList Ids;
+    QString OrderId;
+    QSet<QString> Before;   // the server's positions, or its pending orders, before the first press
+};
+struct LookUpPath {
+    const char* name;
+    const char* method;
+    std::function<LookUpScene()> prepare;
+    std::function<QString(const LookUpScene&)> path;
+    std::function<TradeOutcome(const LookUpScene&)> press;
+    std::function<int(const LookUpScene&)> did;
+    int answers = 1;   // how many requests of the press take the fault (a list of closes, one per row)
+    bool held = false;  // told nothing sure, it is held, and the next press of the same change settles it
+};
+
+class LookUpPathsTest : public NoAnswerTest {
+protected:
+    static constexpr double Entry = 1.07100, Moved = 1.06950, Level = 1.07900;
+
+    // Whether the window still holds the scene's change unknown.
+    bool Holds(const LookUpScene& scene) {
+        bool held = std::any_of(State().UnsettledOrders.cbegin(), State().UnsettledOrders.cend(),
+                                [](const auto& list) { return !list.isEmpty(); });
+        for (const QString& id : scene.Ids)
+            held = held || State().UnsettledCloses.contains(id);
+        return held || State().UnsettledCancels.contains(scene.OrderId);
+    }
+    QSet<QString> PendingAt(double price) {
+        QSet<QString> ids;
+        for (const auto& o : ServerOrders())
+            if (o.Status == u"PENDING" && std::abs(o.Price - price) < 1e-9)
+                ids.insert(o.Id);
+        return ids;
+    }
+    void Clear() {
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        for (const auto& o : ServerOrders())
+            if (o.Status == u"PENDING")
+                Drive(State().Api->CancelOrderAsync(o.Id));
+        Drive(service->Book().RefreshPositionsAsync({}));
+        Drive(service->Book().RefreshOrdersAsync({}));
+    }
+
+    QList<LookUpPath> Paths() {
+        const auto positions = [this] {
+            LookUpScene s;
+            for (const QString& id : ServerPositions().keys())
+                s.Before.insert(id);
+            return s;
+        };
+        const auto newBuys = [this](const LookUpScene& s) {
+            int n = 0;
+            for (const auto& p : ServerPositions())
+                n += p.IsBuy && !s.Before.contains(p.Id);
+            return n;
+        };
+        const auto open = [this](std::initializer_list<std::pair<const char*, double>> legs) {
+            return [this, legs = QList<std::pair<const char*, double>>(legs)] {
+                LookUpScene s;
+                for (const auto& [side, lots] : legs)
+                    s.Ids.append(Open(QString::fromLatin1(side), lots));
+                return s;
+            };
+        };
+        const auto gone = [this](const LookUpScene& s) {
+            const auto now = ServerPositions();
+            int n = 0;
+            for (const QString& id : s.Ids)
+                n += !now.contains(id);
+            return n;
+        };
+        const auto slAt = [this](const LookUpScene& s) {
+            const auto now = ServerPositions();
+            int n = 0;
+            for (const QString& id : s.Ids)
+                n += now.contains(id) && now[id].SlPrice && std::abs(*now[id].SlPrice - Level) < 1e-9;
+            return n;
+        };
+        const auto limit = [this] {
+            LookUpScene s;
+            s.OrderId = PlaceLimit(1.07000);
+            return s;
+        };
+        const auto idPath = [](const char* pattern) {
+            return [pattern](const LookUpScene& s) { return QString::fromLatin1(pattern).arg(s.Ids.value(0)); };
+        };
+        return {
+            {"market order", "POST", positions, [](const LookUpScene&) { return QStringLiteral("/api/trade/orders"); },
+             [this](const LookUpScene&) { return Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))); }, newBuys, 1, true},
+            {"pending order", "POST",
+             [this] {
+                 LookUpScene s;
+                 s.Before = PendingAt(Entry);
+                 return s;
+             },
+             [](const LookUpScene&) { return QStringLiteral("/api/trade/orders"); },
+             [this](const LookUpScene&) {
+                 PreparedOrder o = Market(QStringLiteral("BUY"), 0.01);
+                 o.Type = QStringLiteral("LIMIT");
+                 o.Price = Entry;
+                 return Drive(Send().PlaceTicketOrderAsync(o));
+             },
+             [this](const LookUpScene& s) { return int((PendingAt(Entry) - s.Before).size()); }, 1, true},
+            {"part close", "POST", open({{"BUY", 0.03}}), idPath("/api/trade/positions/%1/close"),
+             [this](const LookUpScene& s) { return Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), 0.01)); },
+             [this](const LookUpScene& s) {
+                 const auto now = ServerPositions();
+                 return int(std::round((0.03 - (now.contains(s.Ids.value(0)) ? now[s.Ids.value(0)].Volume : 0)) * 100));
+             },
+             1, true},
+            {"whole close", "POST", open({{"BUY", 0.01}}), idPath("/api/trade/positions/%1/close"),
+             [this](const LookUpScene& s) { return Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), std::nullopt)); }, gone, 1, true},
+            {"close list", "POST", open({{"BUY", 0.01}, {"BUY", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/"); },
+             [this](const LookUpScene&) { return Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY"))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }, 2},
+            {"close-by", "POST", open({{"BUY", 0.01}, {"SELL", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/close-by"); },
+             [this](const LookUpScene& s) { return Drive(Closes().CloseByAsync(s.Ids.value(0), s.Ids.value(1))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }},
+            {"bulk close", "POST", open({{"BUY", 0.01}, {"SELL", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/close-bulk"); },
+             [this](const LookUpScene&) { return Drive(Closes().CloseFilteredAsync(QStringLiteral("all"))); },
+             [gone](const LookUpScene& s) { return gone(s) > 0 ? 1 : 0; }},
+            {"stop-loss", "PATCH", open({{"BUY", 0.01}}), idPath("/api/trade/positions/%1"),
+             [this](const LookUpScene& s) { return Drive(Changes().ModifyPositionAsync(s.Ids.value(0), SlTpChange::Set(Level), SlTpChange::Keep)); },
+             slAt},
+            {"modify-all", "POST", open({{"BUY", 0.01}, {"BUY", 0.01}}), [](const LookUpScene&) { return QStringLiteral("/api/trade/positions/modify-bulk"); },
+             [this](const LookUpScene& s) {
+                 const auto out = Drive(Changes().ModifyBulkAsync(s.Ids, ondel::api::BulkLevel::Price(QString::number(Level, 'f', 5)), std::nullopt));
+                 return TradeOutcome{out.Text, out.Ok};
+             },
+             [slAt](const LookUpScene& s) { return slAt(s) > 0 ? 1 : 0; }},
+            {"pending change", "PATCH", limit, [](const LookUpScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](const LookUpScene& s) { return Drive(Changes().ModifyPendingOrderAsync(s.OrderId, Moved, SlTpChange::Keep, SlTpChange::Keep)); },
+             [this](const LookUpScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && std::abs(o->Price - Moved) < 1e-9 ? 1 : 0;
+             }},
+            {"cancel", "DELETE", limit, [](const LookUpScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](const LookUpScene& s) { return Drive(Changes().CancelOrderAsync(s.OrderId)); },
+             [this](const LookUpScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && o->Status == u"CANCELLED" ? 1 : 0;
+             },
+             1, true},
+        };
+    }
+
+    enum class Said { Done, Unknown, Refused };
+    static Said SaidOf(const TradeOutcome& out) {
+        return out.second ? Said::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Said::Unknown : Said::Refused;
+    }
+
+    // One chain: the press's answer lost before or after the server acted while the look-ups answer `lookup`
+    // (count: how many of their reads, -1 until the reads are let through), pressed again at human speed, then
+    // once more after the reads answer. What the server did for the chain, and whether a press was told wrong.
+    struct Chain {
+        int Did = 0;
+        bool ToldWrong = false;
+        QString Trace;
+        LookUpScene Scene;
+        int Presses = 0;
+    };
+    Chain PressChain(const LookUpPath& p, bool acted, const char* lookup, int count = -1, bool restart = false) {
+        Chain c;
+        const LookUpScene scene = p.prepare();
+        c.Scene = scene;
+        if (scene.Ids.contains(QString()) || (p.path(scene).endsWith(u'/') && QString::fromLatin1(p.name) != u"close list")) {
+            ADD_FAILURE() << p.name << ": the scene could not be made";
+            return c;
+        }
+        Fault(QStringLiteral(R"({"path":"%1","method":"%2","body":""%3,"count":%4})")
+                  .arg(p.path(scene), QLatin1String(p.method), acted ? QStringLiteral(R"(,"act":"after")") : QString())
+                  .arg(p.answers));
+        for (const char* read : {"/api/trade/orders", "/api/trade/positions"})
+            Fault(QStringLiteral(R"({"path":"%1","method":"GET","body":%2,"count":%3})").arg(QLatin1String(read), QLatin1String(lookup)).arg(count));
+        // The trader presses again only after a doubtful text: "No response", or an earlier press told not done. A
+        // held change that a read settled meanwhile was told in the journal: the trader's next press would be a
+        // press of its own, so the chain ends there.
+        QSet<QString> seen;
+        for (const auto& line : service->Journal().Lines())
+            seen.insert(line.Time + u'|' + line.Message);
+        const auto toldSince = [&] {
+            for (const auto& line : service->Journal().Lines())
+                if (!seen.contains(line.Time + u'|' + line.Message) && line.Message.contains(QStringLiteral(" · confirmed ")))
+                    return true;
+            return false;
+        };
+        const auto doubtful = [&](const TradeOutcome& t) {
+            if (t.first.contains(QStringLiteral(" not placed")) || t.first.contains(QStringLiteral(" not carried out")))
+                return true;
+            if (SaidOf(t) != Said::Unknown)
+                return false;
+            return !p.held || Holds(scene) || !toldSince();
+        };
+        QList<TradeOutcome> told{p.press(scene)};
+        QTest::qWait(200);
+        if (doubtful(told.last()))
+            told.append(p.press(scene));
+        // Started again while the reads still answer so: going live settles nothing it cannot read.
+        if (restart) {
+            RestartWindow();
+            if (HasFatalFailure())
+                return c;
+        }
+        Control("/dev/reset", QStringLiteral("{}"));
+        QTest::qWait(200);
+        if (doubtful(told.last()))
+            told.append(p.press(scene));
+        c.Did = p.did(scene);
+        c.Presses = int(told.size());
+        QStringList texts;
+        for (const TradeOutcome& t : told) {
+            texts.append(t.first);
+            // Told done for nothing.
+            c.ToldWrong = c.ToldWrong || (SaidOf(t) == Said::Done && c.Did == 0);
+        }
+        c.Trace += texts.join(QStringLiteral(" → "));
+        // Refused while the server acted.
+        c.ToldWrong = c.ToldWrong || (acted && SaidOf(told.first()) == Said::Refused);
+        return c;
+    }
+};
+
+// Every look-up path of the window's trading sends, its answer lost before or after the server acted, while every
+// read of the orders and positions answers 200 with what is not the route's list ({}, [], an empty body, a page):
+// the press and the next are told nothing sure, nothing is carried out twice, and once the reads answer the next
+// press settles what was held.
+TEST_F(LookUpPathsTest, ALookUpThatIsNotTheRoutesListSettlesNothing) {
+    for (const LookUpPath& p : Paths()) {
+        for (const EmptyLookup& l : EmptyLookups) {
+            for (const bool acted : {true, false}) {
+                SCOPED_TRACE(std::string(p.name) + ", look-up " + l.name + (acted ? ", after acting" : ", before acting"));
+                const Chain c = PressChain(p, acted, l.body);
+                EXPECT_LE(c.Did, 1) << c.Trace.toStdString();
+                if (acted)
+                    EXPECT_GE(c.Did, 1) << c.Trace.toStdString();
+                EXPECT_FALSE(c.ToldWrong) << c.Trace.toStdString();
+                if (p.held)
+                    EXPECT_FALSE(Holds(c.Scene)) << "still held once the reads answered: " << c.Trace.toStdString();
+                Clear();
+            }
+        }
+    }
+}
+
+// The soak, not in the default run: ONDEL_SOAK=1 presses ONDEL_SOAK_PRESSES (3,000) times in chains of up to three over
+// every look-up path (ONDEL_SOAK_SEED sets the seed, printed): a press whose answer is lost before or after the
+// server acted while the reads of the orders and positions answer {}, [], an empty body or a page (for one, two or
+// every read), the same press again at human speed, now and then a restart, and the press once the reads answer.
+// Per path and answer: chains, carried out twice, told wrong. Goal: 0, 0.
+TEST_F(LookUpPathsTest, SoakOfLookUpsThatShowNothing) {
+    if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const int presses = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 3000;
+    const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED"))
+                                                                      : QRandomGenerator::securelySeeded().generate() % 100000;
+    std::printf("look-up soak: %d presses, seed %u\n", presses, seed);
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    const int savedGap = OrderSend::FillRefreshMinGapMs;
+    OrderSend::FillRefreshMinGapMs = 100;
+    QRandomGenerator random(seed);
+    struct Tally {
+        int chains = 0, presses = 0, acted = 0, twice = 0, wrong = 0, held = 0, restarts = 0;
+    };
+    QMap<QString, Tally> byCase;
+    Tally total;
+    const QList<LookUpPath> paths = Paths();
+    for (int pressed = 0, reported = 0; pressed < presses;) {
+        const LookUpPath& p = paths[int(random.bounded(int(paths.size())))];
+        const EmptyLookup& l = EmptyLookups[random.bounded(int(std::size(EmptyLookups)))];
+        const bool acted = random.bounded(2) == 0;
+        const int counts[] = {1, 2, -1, -1};
+        const int count = counts[random.bounded(4)];
+        const bool restart = random.bounded(10) == 0;
+        SCOPED_TRACE(std::string(p.name) + ", look-up " + l.name + (acted ? ", after acting" : ", before acting"));
+        const Chain c = PressChain(p, acted, l.body, count, restart);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool stillHeld = p.held && Holds(c.Scene);
+        for (Tally* t : {&byCase[QStringLiteral("%1, look-up %2").arg(QLatin1String(p.name), QLatin1String(l.name))], &total}) {
+            ++t->chains;
+            t->presses += c.Presses;
+            t->acted += acted;
+            t->twice += c.Did > 1;
+            t->wrong += c.ToldWrong || (acted && c.Did == 0);
+            t->held += stillHeld;
+            t->restarts += restart;
+        }
+        if (c.Did > 1 || c.ToldWrong || (acted && c.Did == 0) || stillHeld)
+            ADD_FAILURE() << "did " << c.Did << (stillHeld ? ", still held" : "") << ": " << c.Trace.toStdString();
+        Clear();
+        pressed += c.Presses;
+        if (pressed / 300 > reported) {
+            reported = pressed / 300;
+            std::printf("look-up soak: %d of %d presses\n", pressed, presses);
+            std::fflush(stdout);
+        }
+    }
+    OrderSend::FillRefreshMinGapMs = savedGap;
+    std::printf("\nlook-up soak (seed %u), by path and look-up answer: chains | presses | after acting | restarts | carried out "
+                "twice | told wrong | still held after the reads answered\n",
+                seed);
+    const auto line = [](const QString& name, const Tally& t) {
+        std::printf("  %-40s %4d | %4d | %4d | %3d | %d | %d | %d\n", name.toUtf8().constData(), t.chains, t.presses, t.acted, t.restarts,
+                    t.twice, t.wrong, t.held);
+    };
+    for (auto it = byCase.cbegin(); it != byCase.cend(); ++it)
+        line(it.key(), it.value());
+    line(QStringLiteral("all"), total);
+    EXPECT_EQ(total.twice, 0);
+    EXPECT_EQ(total.wrong, 0);
+}
+
+// A held order that a read of the route's own list shows absent, though the server took it (a list that lags):
+// the press after that is told so and sends nothing, and the press after it sends the order again with the held
+// key, so that the server answers with its first order instead of placing a second.
+TEST_F(LookUpPathsTest, AnOrderSentAgainAfterAReadShowedItAbsentGoesWithItsHeldKey) {
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending order" : "market order");
+        const LookUpPath p = Paths().at(pending ? 1 : 0);
+        const LookUpScene scene = p.prepare();
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","body":"","act":"after"})"));
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","body":{"orders":[]},"count":-1})"));
+        EXPECT_EQ(SaidOf(p.press(scene)), Said::Unknown);
+        QTest::qWait(200);
+        const TradeOutcome settled = p.press(scene);
+        EXPECT_TRUE(settled.first.contains(QStringLiteral(" not placed · nothing new sent, press again to send"))) << settled.first.toStdString();
+        Control("/dev/reset", QStringLiteral("{}"));
+        QTest::qWait(200);
+        const TradeOutcome again = p.press(scene);
+        EXPECT_TRUE(again.second) << again.first.toStdString();
+        EXPECT_EQ(p.did(scene), 1) << "the press sent after the read placed a second order";
+        Clear();
     }
 }
 

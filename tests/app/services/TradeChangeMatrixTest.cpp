@@ -8,6 +8,7 @@
 #include "app/services/PositionCloses.h"
 #include "shared/api/GatewayExec.h"
 #include "support/ChangeMatrix.h"
+#include "support/TradeFaultCases.h"
 
 #include <QRandomGenerator>
 
@@ -18,6 +19,14 @@ using ondel::api::Change;
 using ondel::api::SlTpChange;
 
 namespace {
+
+// The look-ups that settle nothing: the change matrix's, then 200 answers that are not the route's list.
+constexpr int TradeLookupCount = int(std::size(SilentLookups)) + int(std::size(EmptyLookups));
+QString TradeLookup(int i) {
+    if (i < int(std::size(SilentLookups)))
+        return QString::fromLatin1(SilentLookups[i]);
+    return QStringLiteral(R"(,"body":)") + QString::fromLatin1(EmptyLookups[i - int(std::size(SilentLookups))].body);
+}
 
 // What one press works on, and what the server held before it.
 struct PressScene {
@@ -266,7 +275,7 @@ protected:
         if (lookup >= 0) {
             name += QStringLiteral(", look-up ") + QString::number(lookup);
             for (const char* read : {"/api/trade/positions", "/api/trade/orders?status=all"})
-                Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(QLatin1String(read), QLatin1String(SilentLookups[lookup])));
+                Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(QLatin1String(read), TradeLookup(lookup)));
         }
         // The other terminal closes the position a moment before this press.
         if (elsewhere && !scene.Ids.isEmpty()) {
@@ -384,9 +393,9 @@ TEST_F(TradeChangeMatrixTest, EveryTradingRowUnderEveryFault) {
         PressOnce(matrix, row, -1, -1);
         for (const int fault : FaultsFor(row.Call, 4))
             PressOnce(matrix, row, fault, -1);
-        const int lookups = FullMatrix() ? int(std::size(SilentLookups)) : 1;
+        const int lookups = FullMatrix() ? TradeLookupCount : 1;
         for (int l = 0; l < lookups; ++l)
-            PressOnce(matrix, row, l % 2 ? empty200Before + 1 : empty200Before, (int(row.Call) + l) % int(std::size(SilentLookups)));
+            PressOnce(matrix, row, l % 2 ? empty200Before + 1 : empty200Before, (int(row.Call) + l) % TradeLookupCount);
     }
     matrix.Print("trading rows through the window's sends");
     std::printf("trading rows: %d presses left a hold, %d of them followed by a restart or a switch and back; %d presses after a "
@@ -421,7 +430,7 @@ TEST_F(TradeChangeMatrixTest, SoakWithTwoTerminalsOnOneAccount) {
         int fault = int(random.bounded(ChangeFaultCount + 2)) - 2;   // a few presses without a fault
         if (fault >= 0 && !FaultApplies(fault, row.Call))
             fault = -1;
-        const int lookup = random.bounded(8) == 0 ? int(random.bounded(int(std::size(SilentLookups)))) : -1;
+        const int lookup = random.bounded(8) == 0 ? int(random.bounded(TradeLookupCount)) : -1;
         if (random.bounded(10) == 0)
             otherTrades();
         const bool closesIt = row.Call == Change::PositionCloseGateway || row.Call == Change::PositionClose;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::trading {
@@ -156,15 +157,57 @@ std::optional<HeldTrades> HeldTrades::Parse(QByteArrayView text) {
     return held;
 }
 
+HeldTrades HeldTrades::Union(const HeldTrades& first, const HeldTrades& second) {
+    HeldTrades out = first;
+    for (const HeldOrder& o : second.Orders)
+        if (std::none_of(out.Orders.cbegin(), out.Orders.cend(), [&](const HeldOrder& e) { return e.Key == o.Key; }))
+            out.Orders.append(o);
+    for (const HeldClose& c : second.Closes)
+        if (std::none_of(out.Closes.cbegin(), out.Closes.cend(), [&](const HeldClose& e) { return e.Before.Id == c.Before.Id; }))
+            out.Closes.append(c);
+    for (const HeldCancel& c : second.Cancels)
+        if (std::none_of(out.Cancels.cbegin(), out.Cancels.cend(), [&](const HeldCancel& e) { return e.OrderId == c.OrderId; }))
+            out.Cancels.append(c);
+    return out;
+}
+
 io::SafeJsonFile::LoadResult<HeldTrades> HeldTrades::Load(const QString& path) {
-    auto result = io::SafeJsonFile::Load<HeldTrades>(path, [](const QString& text) { return Parse(text.toUtf8()); });
-    if (!result.Value && result.Problem.isEmpty())
+    using io::SafeJsonFile;
+    const auto parse = [](const QString& text) { return Parse(text.toUtf8()); };
+    // The file falls back to its older backup by itself (a file saved before there was a copy has one).
+    const auto file = SafeJsonFile::Load<HeldTrades>(path, parse);
+    const auto copy = SafeJsonFile::Load<HeldTrades>(path + CopySuffix, parse);
+    SafeJsonFile::LoadResult<HeldTrades> result;
+    const bool fileWhole = file.From == SafeJsonFile::Source::Primary;
+    const bool fileThere = file.Value || !file.Problem.isEmpty(), copyThere = copy.Value || !copy.Problem.isEmpty();
+    if (!fileThere && !copyThere) {
         result.Value = HeldTrades{};
+        return result;
+    }
+    // Both whole, they differ only when a save wrote one and not the other: every hold of either is kept.
+    if (file.Value && copy.Value)
+        result.Value = Union(*file.Value, *copy.Value);
+    else
+        result.Value = file.Value ? file.Value : copy.Value;
+    QStringList problems;
+    if (!file.Problem.isEmpty())
+        problems.append(QStringLiteral("file: ") + file.Problem);
+    if (!copy.Problem.isEmpty() && copyThere)
+        problems.append(QStringLiteral("copy: ") + copy.Problem);
+    result.Problem = problems.join(QStringLiteral("; "));
+    if (!result.Value)
+        return result;
+    result.From = fileWhole ? SafeJsonFile::Source::Primary : SafeJsonFile::Source::Backup;
     return result;
 }
 
 io::SafeJsonFile::SaveResult HeldTrades::Save(const QString& path, const HeldTrades& held) {
-    return io::SafeJsonFile::Save(path, QString::fromUtf8(ToJson(held)), true);
+    const QString text = QString::fromUtf8(ToJson(held));
+    const auto saved = io::SafeJsonFile::Save(path, text, true);
+    const auto copied = io::SafeJsonFile::Save(path + CopySuffix, text, false);
+    if (!saved.Ok)
+        return saved;
+    return copied;
 }
 
 }  // namespace ondel::trading

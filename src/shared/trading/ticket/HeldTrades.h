@@ -40,22 +40,28 @@ struct HeldCancel {
 // The held trades of one account (server and login), kept in the data folder so that a restart finds them
 // and another account's session never sees them. One JSON object {"orders": [...], "closes": [...], "cancels": [...]}
 // ("cancels" absent in a file written before cancels were held); a file that
-// is there and cannot be read in full is unreadable as a whole, never read in part.
+// is there and cannot be read in full is unreadable as a whole, never read in part. Every save writes it whole
+// twice, the file and its copy, so that one damaged file never loses the newest hold.
 struct HeldTrades {
     QList<HeldOrder> Orders;
     QList<HeldClose> Closes;
     QList<HeldCancel> Cancels;
 
     static inline const QString FolderName = QStringLiteral("held-trades");
+    static inline const QString CopySuffix = QStringLiteral(".copy");
 
     bool IsEmpty() const { return Orders.isEmpty() && Closes.isEmpty() && Cancels.isEmpty(); }
 
     static QString PathFor(const QString& dataFolder, const QString& server, const QString& account);
     static QByteArray ToJson(const HeldTrades& held);
     static std::optional<HeldTrades> Parse(QByteArrayView text);
-    // The file, or its backup copy when the file is damaged. A missing file holds nothing; Problem names a file
-    // that was there and could not be read, and Value is then none.
+    // The holds of the file and of its copy together (normally the same). From is Primary when the file was read in
+    // full, Backup when it was damaged or missing and what is held comes from its copy or its older backup: some
+    // hold may be missing then, so the server is read before the next press. Nothing there holds nothing; Problem
+    // names what could not be read, and Value is none when nothing could.
     static io::SafeJsonFile::LoadResult<HeldTrades> Load(const QString& path);
+    // Every hold of either, once; where both hold one, first's.
+    static HeldTrades Union(const HeldTrades& first, const HeldTrades& second);
     static io::SafeJsonFile::SaveResult Save(const QString& path, const HeldTrades& held);
 };
 

@@ -12,7 +12,7 @@
 
 namespace ondel::trading {
 
-using Result = std::optional<api::OrderInfo>;
+using Result = OrderLookup::Found;
 using Pending = std::shared_ptr<QPromise<Result>>;
 
 struct OrderLookup::State {
@@ -106,10 +106,11 @@ QCoro::Task<> OrderLookup::RunAsync(std::shared_ptr<State> state) {
 
         for (auto& [key, pending] : batch) {
             Result found;
+            found.Read = orders.has_value();
             if (!key.isEmpty() && orders) {
                 for (const api::OrderInfo& o : *orders) {
                     if (o.IdempotencyKey == key) {
-                        found = o;
+                        found.Order = o;
                         break;
                     }
                 }

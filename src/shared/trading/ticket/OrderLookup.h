@@ -19,6 +19,11 @@ namespace ondel::trading {
 class OrderLookup {
 public:
     using Orders = std::optional<QList<api::OrderInfo>>;
+    // What one request's read showed: whether the book could be read, and the first order that carries the key.
+    struct Found {
+        bool Read = false;
+        std::optional<api::OrderInfo> Order;
+    };
     using ReadFn = std::function<QCoro::Task<Orders>()>;
     using DelayFn = std::function<QCoro::Task<>(int)>;
 
@@ -32,9 +37,9 @@ public:
     OrderLookup(const OrderLookup&) = delete;
     OrderLookup& operator=(const OrderLookup&) = delete;
 
-    // The first order of the next read that carries the key; nothing when none does or the read failed.
-    // Callable from any thread.
-    QCoro::Task<std::optional<api::OrderInfo>> FindAsync(const QString& key);
+    // The next read (one that starts after this request): whether it could be read, and its first order that
+    // carries the key. Only a read that could be read shows an order absent. Callable from any thread.
+    QCoro::Task<Found> FindAsync(const QString& key);
 
     int Runs() const;
     void SetRuns(int runs);

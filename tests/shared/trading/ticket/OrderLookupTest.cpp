@@ -25,11 +25,14 @@ OrderInfo Order(const QString& id, const QString& key) {
 
 struct Asked {
     bool Done = false;
+    bool Read = false;
     std::optional<OrderInfo> Order;
 };
 
 QCoro::Task<> AskInto(OrderLookup* lookup, QString key, std::shared_ptr<Asked> answer) {
-    answer->Order = co_await lookup->FindAsync(key);
+    const OrderLookup::Found found = co_await lookup->FindAsync(key);
+    answer->Read = found.Read;
+    answer->Order = found.Order;
     answer->Done = true;
 }
 
@@ -102,6 +105,7 @@ TEST(OrderLookup, AnswersRequestsThatComeTogetherFromOneRead) {
     ASSERT_TRUE(a1->Order.has_value());
     EXPECT_EQ(a1->Order->Id, "o1") << "the first order with the key wins";
     EXPECT_FALSE(a2->Order.has_value());
+    EXPECT_TRUE(a2->Read) << "read, and the key is not there";
     EXPECT_FALSE(a3->Order.has_value()) << "an empty key never matches";
     EXPECT_EQ(h.Lookup.Runs(), 1);
     EXPECT_EQ(h.DelayLog.first(), 100);
@@ -168,6 +172,7 @@ TEST(OrderLookup, StopsWhenIdleAndStartsAgainOnTheNextRequest) {
     h.Reply(std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return a2->Done; }, 2000));
     EXPECT_FALSE(a2->Order.has_value()) << "a failed read answers nothing";
+    EXPECT_FALSE(a2->Read) << "and shows nothing absent";
 }
 
 TEST(OrderLookup, AReaderThatThrowsResolvesTheBatchWithNothingAndTheLookupRunsOn) {
@@ -177,6 +182,7 @@ TEST(OrderLookup, AReaderThatThrowsResolvesTheBatchWithNothingAndTheLookupRunsOn
     h.Fire();
     EXPECT_TRUE(QTest::qWaitFor([&] { return a1->Done; }, 2000));
     EXPECT_FALSE(a1->Order.has_value());
+    EXPECT_FALSE(a1->Read);
     EXPECT_EQ(h.Lookup.Runs(), 1);
 
     h.ThrowOnRead = false;
@@ -200,8 +206,8 @@ TEST(OrderLookup, AnswersARequestMadeOnAnotherThread) {
     std::atomic<bool> found = false;
     QMetaObject::invokeMethod(&context, [&] {
         [](OrderLookup* lookup, std::atomic<bool>* done, std::atomic<bool>* found) -> QCoro::Task<> {
-            const auto order = co_await lookup->FindAsync("k1");
-            *found = order && order->Id == "o1";
+            const OrderLookup::Found f = co_await lookup->FindAsync("k1");
+            *found = f.Order && f.Order->Id == "o1";
             *done = true;
         }(&h.Lookup, &done, &found);
     });
@@ -230,8 +236,8 @@ TEST(OrderLookup, TheDefaultDelayNeverReadsSoonerThanTheGap) {
             lastRead = t;
         });
     for (int i = 0; i < 6; ++i) {
-        const auto order = QCoro::waitFor(lookup.FindAsync("k1"));
-        ASSERT_TRUE(order.has_value());
+        const auto found = QCoro::waitFor(lookup.FindAsync("k1"));
+        ASSERT_TRUE(found.Order.has_value());
     }
     ASSERT_EQ(sinceLastRead.size(), 6);
     for (qint64 ms : sinceLastRead)

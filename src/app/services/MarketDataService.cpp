@@ -17,6 +17,7 @@
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
 #include "app/services/WindowClock.h"
+#include "shared/async/WallBeat.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/StatusProbes.h"
@@ -154,9 +155,18 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
         });
     });
 
-    _clockTimer.setInterval(1000);
-    connect(&_clockTimer, &QTimer::timeout, this, [this] { _clock->TickClock(); });
-    _clockTimer.start();
+    // The clock ticks on the wall clock's second, a little after it: its texts turn with the second they show, in
+    // the frame a text box's caret blinks in (both on the wall clock's beats), rather than in one of their own.
+    _clockTimer.setTimerType(Qt::PreciseTimer);
+    _clockTimer.setSingleShot(true);
+    const auto armClock = [this] {
+        _clockTimer.start(int(async::MsToNextWallBeat(QDateTime::currentMSecsSinceEpoch(), 1000)));
+    };
+    connect(&_clockTimer, &QTimer::timeout, this, [this, armClock] {
+        armClock();
+        _clock->TickClock();
+    });
+    armClock();
 
     // The tick intake is built for the stream's own thread.
     s.Stream->SetTickSink([this](api::PriceTickEvent&& t) { _ticks->EnqueueTick(std::move(t)); });

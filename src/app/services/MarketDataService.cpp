@@ -171,7 +171,6 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     // The tick intake is built for the stream's own thread.
     s.Stream->SetTickSink([this](api::PriceTickEvent&& t) { _ticks->EnqueueTick(std::move(t)); });
 
-    _ticks->StartFlush();
     _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });
 
     // Sounds play only as the chart settings' switches allow; what the sound service logs goes to the stream log.
@@ -352,8 +351,14 @@ void MarketDataService::OnWindowBack() {
 }
 
 void MarketDataService::SetLive(bool live) {
-    if (_state->IsLive.exchange(live) != live)
-        emit IsLiveChanged(live);
+    if (_state->IsLive.exchange(live) == live)
+        return;
+    // Ticks come only while signed in: signed out, the 16 ms flush would wake the UI thread for nothing.
+    if (live && !_disposed)
+        _ticks->StartFlush();
+    else if (!live)
+        _ticks->StopFlush();
+    emit IsLiveChanged(live);
 }
 
 bool MarketDataService::IsLive() const { return _state->IsLive.load(); }

@@ -339,11 +339,18 @@ QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& sha
             *--r = static_cast<char16_t>('0' + units % 10);
         return out;
     }
-    for (int k = 0, inGroup = 0; k < shownInt; ++k, ++inGroup) {
-        if (inGroup == 3) {
-            *--r = u',';
-            inGroup = 0;
-        }
+    // A group of three at a time, the separator before it; the leftmost group may be shorter.
+    left = shownInt;
+    for (; left > 3; left -= 3) {
+        const auto group = static_cast<unsigned>(units % 1000);
+        units /= 1000;
+        const unsigned pair = (group % 100) * 2;
+        *--r = static_cast<char16_t>(kPairs[pair + 1]);
+        *--r = static_cast<char16_t>(kPairs[pair]);
+        *--r = static_cast<char16_t>('0' + group / 100);
+        *--r = u',';
+    }
+    for (; left > 0; --left) {
         *--r = static_cast<char16_t>('0' + units % 10);
         units /= 10;
     }

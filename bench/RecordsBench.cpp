@@ -94,9 +94,9 @@ void BM_History10000BesideParse(benchmark::State& state) {
 
 // The client's own readers of an answer (what its fetch runs once the answer is parsed) beside the parse of the
 // same bytes, in turns: the records as ApiClient::FetchHistoryAsync makes them (ApiClient::HistoryRowsFrom) and
-// as ApiClient::FetchPositionsAsync makes them (ApiClient::PositionsFrom). What each side made is let go after
-// its timing: the records live on in the books, and the document is freed alike on both sides. Goal: records
-// within 1.2 times the parse ("ratio"; "cpu_ratio" by the thread's own time).
+// as ApiClient::FetchPositionsAsync makes them (ApiClient::PositionsFrom). What each side made is let go inside
+// its timing: the records are released when the books take the next answer, as the parse's document is once
+// read. Goal: records within 1.2 times the parse ("ratio"; "cpu_ratio" by the thread's own time).
 template <typename Read>
 void RecordsBesideParse(benchmark::State& state, const QByteArray& answer, Read&& read) {
     using Clock = std::chrono::steady_clock;
@@ -115,17 +115,21 @@ void RecordsBesideParse(benchmark::State& state, const QByteArray& answer, Read&
             const double c0 = cpuNow();
             const auto t0 = Clock::now();
             if (reading) {
-                auto records = read(root);
+                {
+                    auto records = read(root);
+                    benchmark::DoNotOptimize(records);
+                }
                 const auto t1 = Clock::now();
                 readCpu += cpuNow() - c0;
                 readTime += t1 - t0;
-                benchmark::DoNotOptimize(records);
             } else {
-                io::JsonElement parsed = io::ParseJson(answer);
+                {
+                    io::JsonElement parsed = io::ParseJson(answer);
+                    benchmark::DoNotOptimize(parsed);
+                }
                 const auto t1 = Clock::now();
                 parseCpu += cpuNow() - c0;
                 parseTime += t1 - t0;
-                benchmark::DoNotOptimize(parsed);
             }
         }
         readFirst = !readFirst;

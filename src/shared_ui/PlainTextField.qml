@@ -54,32 +54,23 @@ TextInput {
     }
     // The caret as an antialiased rectangle, blinking as the built-in one does: the built-in caret is drawn with a
     // material of its own, one more shader program for the card's first frame on OpenGL. It reads the box by its id.
+    // It blinks on the wall clock's beats (CaretBlink), in the frames the window clock's second draws.
     // qmllint disable unqualified
     cursorDelegate: Rectangle {
         id: caret
         objectName: "Caret"
-        property bool lit: true
         width: control.cursorRectangle.width > 0 ? control.cursorRectangle.width : 1
         color: control.color
         antialiasing: true
-        visible: control.cursorVisible && !control.readOnly && lit
-        function wake() {
-            lit = true
-            if (blink.running)
-                blink.restart()
-        }
-        Timer {
+        visible: control.cursorVisible && !control.readOnly && blink.lit
+        CaretBlink {
             id: blink
-            interval: Qt.styleHints.cursorFlashTime / 2 // qmllint disable
-            repeat: true
-            running: control.cursorVisible && Qt.styleHints.cursorFlashTime > 0 // qmllint disable
-            onRunningChanged: caret.lit = true
-            onTriggered: caret.lit = !caret.lit
+            running: control.cursorVisible
         }
         Connections {
             target: control // qmllint disable
-            function onCursorPositionChanged() { caret.wake() }
-            function onTextChanged() { caret.wake() }
+            function onCursorPositionChanged() { blink.wake() }
+            function onTextChanged() { blink.wake() }
         }
     }
     // qmllint enable unqualified

@@ -17,6 +17,7 @@
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
 #include "app/services/WindowClock.h"
+#include "shared/async/WallBeat.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/StatusProbes.h"
@@ -154,15 +155,23 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
         });
     });
 
-    _clockTimer.setInterval(1000);
-    connect(&_clockTimer, &QTimer::timeout, this, [this] { _clock->TickClock(); });
-    _clockTimer.start();
+    // The clock ticks on the wall clock's second, a little after it: its texts turn with the second they show, in
+    // the frame a text box's caret blinks in (both on the wall clock's beats), rather than in one of their own.
+    _clockTimer.setTimerType(Qt::PreciseTimer);
+    _clockTimer.setSingleShot(true);
+    const auto armClock = [this] {
+        _clockTimer.start(int(async::MsToNextWallBeat(QDateTime::currentMSecsSinceEpoch(), 1000)));
+    };
+    connect(&_clockTimer, &QTimer::timeout, this, [this, armClock] {
+        armClock();
+        _clock->TickClock();
+    });
+    armClock();
 
     // The tick intake is built for the stream's own thread.
     s.Stream->SetTickSink(
         [this](api::PriceTickEvent&& t, api::TickBuffer::Place& place) { _ticks->EnqueueTick(std::move(t), place); });
 
-    _ticks->StartFlush();
     _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });
 
     // Sounds play only as the chart settings' switches allow; what the sound service logs goes to the stream log.
@@ -343,8 +352,14 @@ void MarketDataService::OnWindowBack() {
 }
 
 void MarketDataService::SetLive(bool live) {
-    if (_state->IsLive.exchange(live) != live)
-        emit IsLiveChanged(live);
+    if (_state->IsLive.exchange(live) == live)
+        return;
+    // Ticks come only while signed in: signed out, the 16 ms flush would wake the UI thread for nothing.
+    if (live && !_disposed)
+        _ticks->StartFlush();
+    else if (!live)
+        _ticks->StopFlush();
+    emit IsLiveChanged(live);
 }
 
 bool MarketDataService::IsLive() const { return _state->IsLive.load(); }

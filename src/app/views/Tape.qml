@@ -35,11 +35,13 @@ Rectangle {
             scroll.copyWidth = width
     }
 
+    // It steps only while the strip can move: not signed out, hovered or empty (the shell behind the sign-in card).
     Timer {
         id: timer
+        objectName: "TapeStep"
         interval: 33
         repeat: true
-        running: !root.windowIdle && root.visible
+        running: !root.windowIdle && root.visible && scroll.live && !scroll.paused && scroll.copyWidth > 1
         onRunningChanged: if (running) scroll.resetClock(Date.now())
         onTriggered: scroll.step(Date.now())
     }

@@ -1,6 +1,7 @@
 #include "shared/core/Decimal.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -257,7 +258,7 @@ Shape ParseShape(QStringView pattern) {
 // times 10^decimals lies clearly inside one rounding step: false near a tie, where only the digits tell. The
 // shortest digits, their cut to 15 and the product differ from the scaled value by less than 6e-15 of it, so
 // outside a band of 1e-14 of it around each half both round to the same integer.
-inline bool RoundedDirectly(double value, int decimals, Dec& d) {
+inline bool RoundedDirectly(double value, int decimals, quint64& units) {
     static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (decimals < 0 || decimals >= int(std::size(kScales)))
         return false;
@@ -268,24 +269,92 @@ inline bool RoundedDirectly(double value, int decimals, Dec& d) {
     const double part = scaled - whole;
     if (std::fabs(part - 0.5) <= scaled * 1e-14)
         return false;
-    auto units = static_cast<quint64>(whole) + (part > 0.5 ? 1 : 0);
-    d.Negative = std::signbit(value);
-    d.Count = 0;
-    d.Exp = -decimals;
-    while (units > 0 && units % 10 == 0) {
-        units /= 10;
-        ++d.Exp;
-    }
-    char tmp[24];
-    int n = 0;
-    for (; units > 0; units /= 10)
-        tmp[n++] = static_cast<char>('0' + units % 10);
-    for (int i = 0; i < n; ++i)
-        d.Digits[i] = tmp[n - 1 - i];
-    d.Count = n;
-    if (n == 0)
-        d.Exp = 0;
+    units = static_cast<quint64>(whole) + (part > 0.5 ? 1 : 0);
     return true;
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The text of a whole count of units of the last decimal place, written from the right straight into the sized
+// text: the common case of Render, with no digit string in between.
+QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& shape, Decimal::Minus minus) {
+    if (units == 0 && !shape.ZeroText.isNull())
+        return shape.ZeroText;
+    // Decimals down to the last non-zero one, at least MinDec of them.
+    int dec = decimals;
+    if (units == 0)
+        dec = shape.MinDec;
+    while (dec > shape.MinDec && units % 10 == 0) {
+        units /= 10;
+        --dec;
+    }
+    // Digits of the count: log10 from the bit width, then one comparison.
+    static constexpr quint64 kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                         100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                         1000000000000ull, 10000000000000ull, 100000000000000ull};
+    const int log = (std::bit_width(units | 1) * 1233) >> 12;
+    const int count = units == 0 ? 0 : log - int(units < kPow10[log]) + 1;
+    const bool sign = units != 0 && negative;
+    const int shownInt = std::max(std::max(0, count - dec), shape.MinInt);
+    const int groups = shape.Grouping && shownInt > 0 ? (shownInt - 1) / 3 : 0;
+    const qsizetype body = shownInt + groups + (dec > 0 ? 1 + dec : 0);
+    const qsizetype size = qsizetype(sign) + shape.Prefix.size() + body + shape.Suffix.size();
+
+    QString out(size, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    if (sign)
+        *w++ = minus == Decimal::Minus::True ? Decimal::TrueMinus : u'-';
+    if (!shape.Prefix.isEmpty()) {
+        std::memcpy(w, shape.Prefix.constData(), sizeof(char16_t) * static_cast<size_t>(shape.Prefix.size()));
+        w += shape.Prefix.size();
+    }
+    if (!shape.Suffix.isEmpty())
+        std::memcpy(w + body, shape.Suffix.constData(), sizeof(char16_t) * static_cast<size_t>(shape.Suffix.size()));
+    char16_t* r = w + body;
+    int left = dec;
+    for (; left >= 2; left -= 2) {
+        const auto pair = static_cast<unsigned>(units % 100) * 2;
+        units /= 100;
+        *--r = static_cast<char16_t>(kPairs[pair + 1]);
+        *--r = static_cast<char16_t>(kPairs[pair]);
+    }
+    if (left > 0) {
+        *--r = static_cast<char16_t>('0' + units % 10);
+        units /= 10;
+    }
+    if (dec > 0)
+        *--r = u'.';
+    if (!shape.Grouping) {
+        int k = 0;
+        for (; k + 2 <= shownInt; k += 2) {
+            const auto pair = static_cast<unsigned>(units % 100) * 2;
+            units /= 100;
+            *--r = static_cast<char16_t>(kPairs[pair + 1]);
+            *--r = static_cast<char16_t>(kPairs[pair]);
+        }
+        if (k < shownInt)
+            *--r = static_cast<char16_t>('0' + units % 10);
+        return out;
+    }
+    // A group of three at a time, the separator before it; the leftmost group may be shorter.
+    left = shownInt;
+    for (; left > 3; left -= 3) {
+        const auto group = static_cast<unsigned>(units % 1000);
+        units /= 1000;
+        const unsigned pair = (group % 100) * 2;
+        *--r = static_cast<char16_t>(kPairs[pair + 1]);
+        *--r = static_cast<char16_t>(kPairs[pair]);
+        *--r = static_cast<char16_t>('0' + group / 100);
+        *--r = u',';
+    }
+    for (; left > 0; --left) {
+        *--r = static_cast<char16_t>('0' + units % 10);
+        units /= 10;
+    }
+    return out;
 }
 
 // The text sized exactly before it is written, so that it is allocated once and filled in place.
@@ -296,11 +365,11 @@ QString Render(double value, const Shape& shape, Decimal::Minus minus) {
             special[0] = QChar(Decimal::TrueMinus);
         return special;
     }
-    Dec d;
-    if (!RoundedDirectly(value, shape.MaxDec, d)) {
-        d = ToDec(value);
-        RoundAt(d, -shape.MaxDec - d.Exp, Decimal::Rounding::HalfAwayFromZero);
-    }
+    quint64 units = 0;
+    if (shape.HasDigits && RoundedDirectly(value, shape.MaxDec, units))
+        return RenderUnits(units, std::signbit(value), shape.MaxDec, shape, minus);
+    Dec d = ToDec(value);
+    RoundAt(d, -shape.MaxDec - d.Exp, Decimal::Rounding::HalfAwayFromZero);
     if (d.Count == 0 && !shape.ZeroText.isNull())
         return shape.ZeroText;
 

@@ -7,7 +7,7 @@ using ondel::api::StreamState;
 
 using MarketDataServiceTest = ondel::test::ServiceFixture;
 
-TEST_F(MarketDataServiceTest, StartsSignedOutWithItsTimersRunning) {
+TEST_F(MarketDataServiceTest, StartsSignedOutWithTheClockRunningAndTheFlushOnlyWhileLive) {
     EXPECT_FALSE(service->IsLive());
     EXPECT_EQ(State().ChartReadyMs, -1);
     EXPECT_EQ(State().ListsReadyMs, -1);
@@ -17,7 +17,12 @@ TEST_F(MarketDataServiceTest, StartsSignedOutWithItsTimersRunning) {
     EXPECT_FALSE(State().Events->IsRunning());
     EXPECT_EQ(State().Events->State(), StreamState::Stopped);
     EXPECT_TRUE(service->ClockRunning());
+    EXPECT_FALSE(service->Ticks().FlushRunning()) << "no ticks to flush while signed out";
+    service->SetLive(true);
     EXPECT_TRUE(service->Ticks().FlushRunning());
+    service->SetLive(false);
+    EXPECT_FALSE(service->Ticks().FlushRunning());
+    service->SetLive(true);
 
     service->Dispose();
     EXPECT_FALSE(service->ClockRunning());

@@ -194,11 +194,18 @@ TEST(TapeView, CopiesCoverTheViewportAndTheStripScrollsOnlyWhileLive) {
     scroll->Advance(0.033);
     EXPECT_NEAR(scroll->Offset(), 0.5 - 0.033 * TapeScroll::PxPerSecond, 1e-9);
 
+    // Its timer steps only while the strip can move: live, in a shown window.
+    QObject* step = scene.Root()->findChild<QObject*>("TapeStep");
+    ASSERT_TRUE(step);
+    const bool shown = !scene.Root()->property("windowIdle").toBool();
+    EXPECT_EQ(step->property("running").toBool(), shown);
+
     chart.live = false;
     emit vm.IsLiveChanged();
     const double still = scroll->Offset();
     scroll->Advance(0.2);
     EXPECT_EQ(scroll->Offset(), still);
+    EXPECT_FALSE(step->property("running").toBool()) << "no timer for a strip that cannot move";
 
     // A press on an item names its symbol.
     QSignalSpy requested(scene.Root(), SIGNAL(symbolRequested(QString)));

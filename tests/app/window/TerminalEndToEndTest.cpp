@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -154,6 +155,27 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
 // The run command's server prints the account and the server to pick on the card (never the password, which is
 // in the seed file it made), and the second account to switch to. A trader on a terminal that has never run, doing
 // as printed, signs in at once and switches in place.
+// The card left alone draws only the frames its caret's blink asks for: the window clock behind it (the status bar,
+// the market watch) turns its second in a blink's frame, not in one of its own.
+TEST_F(TerminalEndToEnd, TheSignInCardLeftAloneDrawsOnlyItsCaretsFrames) {
+    app::MainWindow* w = Launch();
+    ASSERT_TRUE(Card(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Window()->activeFocusItem() != nullptr; }, 5000));
+    QQuickItem* caret = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        caret = w->Window()->activeFocusItem()->findChild<QQuickItem*>(QStringLiteral("Caret"));
+        return caret != nullptr;
+    }, 2000));
+    QTest::qWait(1200);
+    QSignalSpy frames(w->Window(), &QQuickWindow::frameSwapped);
+    QSignalSpy turns(caret, &QQuickItem::visibleChanged);
+    QSignalSpy seconds(&w->Vm(), &app::MainViewModel::UtcClockChanged);
+    QTest::qWait(4100);
+    ASSERT_GE(seconds.count(), 3) << "the clock keeps its second";
+    ASSERT_GE(turns.count(), 6) << "the caret blinks";
+    EXPECT_LE(frames.count(), turns.count() + 1);
+}
+
 TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -41,9 +41,11 @@ using trading::OwnTradeActionPtr;
 namespace {
 
 
-bool NotPlaced(const QString& status) {
-    return status == u"REJECTED" || status == u"CANCELLED" || status == u"CANCELED" || status == u"EXPIRED";
-}
+// A pending order found cancelled or expired was placed and has ended since (a cancel from elsewhere, its expiry);
+// a market order so found never filled.
+bool EndedSincePlaced(const QString& status) { return status == u"CANCELLED" || status == u"CANCELED" || status == u"EXPIRED"; }
+
+bool NotPlaced(const QString& status, bool market) { return status == u"REJECTED" || (market && EndedSincePlaced(status)); }
 
 QString TextOf(const JsonElement& e) { return e.IsString() ? e.String() : QString(); }
 
@@ -554,11 +556,12 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
 }
 
 QString OrderSend::FoundText(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price) {
-    if (NotPlaced(found.Status))
+    if (NotPlaced(found.Status, order.IsMarket()))
         return QStringLiteral("Order rejected");
     const QString priceText = core::PriceRounding::Format(price, order.Digits);
+    const QString ended = EndedSincePlaced(found.Status) ? QStringLiteral(" · since ") + found.Status.toLower() : QString();
     return !order.IsMarket() ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" @ ")
-                                   + priceText + QStringLiteral(" placed")
+                                   + priceText + QStringLiteral(" placed") + ended
            : found.Status != u"FILLED" ? order.Side + u' ' + volumeText + u' ' + order.Symbol
                                              + QStringLiteral(" submitted, awaiting dealer review")
                                        : order.Side + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" filled");
@@ -569,14 +572,14 @@ QString OrderSend::FoundLine(const PreparedOrder& order, const api::OrderInfo& f
     const int digits = order.Digits;
     const bool filled = found.Status == u"FILLED", market = order.IsMarket();
     if (!since.isEmpty()) {
-        const QString what = NotPlaced(found.Status) ? QStringLiteral(" rejected")
+        const QString what = NotPlaced(found.Status, market) ? QStringLiteral(" rejected")
                              : !market               ? QStringLiteral(" placed")
                              : !filled               ? QStringLiteral(" submitted, awaiting dealer review")
                                                      : QStringLiteral(" filled");
         return QStringLiteral("Earlier ") + HeldHead({order, QString(), volumeText, price, {}}) + what
                + QStringLiteral(" · confirmed ") + since;
     }
-    if (NotPlaced(found.Status))
+    if (NotPlaced(found.Status, market))
         return trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type,
                                                   core::PriceRounding::Format(price, digits), QStringLiteral("REJECTED"),
                                                   QStringLiteral("Order rejected"));
@@ -590,7 +593,7 @@ QString OrderSend::FoundLine(const PreparedOrder& order, const api::OrderInfo& f
 TradeOutcome OrderSend::TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText,
                                        double price, const OwnTradeActionPtr& own, bool journal, const QString& since) {
     const QString text = FoundText(order, found, volumeText, price);
-    if (NotPlaced(found.Status)) {
+    if (NotPlaced(found.Status, order.IsMarket())) {
         if (own)
             _s.Ledger.End(own);
         if (journal) {
@@ -912,7 +915,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         const std::optional<api::OrderInfo>& found = lookup.Order;
         const bool read = lookup.Read;
         _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
-        if (found && !NotPlaced(found->Status)) {
+        if (found && !NotPlaced(found->Status, false)) {
             Journal(head + QStringLiteral(" placed · confirmed after no response"), QStringLiteral("order"));
             co_return TradeOutcome{head, true};
         }

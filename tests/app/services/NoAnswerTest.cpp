@@ -186,6 +186,35 @@ TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
     }
 }
 
+// A pending order placed while its answer was lost, and cancelled from another terminal before any look-up could read
+// it, was placed: the next press tells it placed and since cancelled, never rejected, and sends nothing.
+TEST_F(NoAnswerTest, APendingOrderCancelledElsewhereBeforeItsLookUpIsToldPlacedNotRejected) {
+    PreparedOrder limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.08000;
+    Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"after"})");
+    Fault(R"({"path":"/api/trade/orders","method":"GET","status":503,"count":20})");
+    EXPECT_FALSE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
+    Control("/dev/reset", QStringLiteral("{}"));
+    Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5));
+    QString id;
+    for (const auto& o : ServerOrders())
+        if (o.Type == u"LIMIT" && o.Status == u"PENDING")
+            id = o.Id;
+    ASSERT_FALSE(id.isEmpty());
+    ondel::api::ApiClient elsewhere;
+    elsewhere.SetHost(Host());
+    ASSERT_TRUE(Drive(elsewhere.LoginAsync(account.Number, account.Password, false)).Ok());
+    ASSERT_TRUE(Drive(elsewhere.CancelOrderAsync(id)).Ok());
+    QTest::qWait(300);   // the next press comes after the first's message was read
+
+    const int sent = Requests(QStringLiteral("POST /api/trade/orders"));
+    const TradeOutcome again = Drive(Send().PlaceTicketOrderAsync(limit));
+    EXPECT_TRUE(again.first.contains(QStringLiteral("placed · since cancelled"))) << again.first.toStdString();
+    EXPECT_FALSE(again.first.contains(QStringLiteral("rejected"))) << again.first.toStdString();
+    EXPECT_EQ(Requests(QStringLiteral("POST /api/trade/orders")), sent);
+}
+
 TEST_F(NoAnswerTest, ACloseByAndABulkCloseAreDecidedFromTheServersBook) {
     for (const SilentAnswer& s : SilentAnswers()) {
         SCOPED_TRACE(s.name);

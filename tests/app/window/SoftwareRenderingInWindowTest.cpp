@@ -6,6 +6,7 @@
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/charting/ChartHostItem.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QQuickItemGrabResult>
 #include <QSGRendererInterface>
@@ -116,6 +117,10 @@ TEST_F(SoftwareRenderingInWindow, TheSignedInWindowShowsWhatAFreshPaintShows) {
         shown = again;
     }
     ASSERT_TRUE(settled);
+    // The clocks turn together on the wall clock's second: both pictures are taken inside one second.
+    QTest::qWait(int(1100 - QDateTime::currentMSecsSinceEpoch() % 1000));
+    ASSERT_TRUE(NextFrame());
+    shown = window->Window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     const QImage fresh = FreshRender();
     ASSERT_EQ(shown.size(), fresh.size());
     const int differing = differ(shown, fresh);

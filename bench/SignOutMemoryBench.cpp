@@ -5,6 +5,7 @@
 //   BM_SignOutRounds: rss_after_first_mb, rss_after_last_mb, and their ratio rss_growth (goal <= 1.2); windows_left is
 //   the main windows still held after the last round (1: only the newest).
 // ONDEL_BENCH_ROUNDS sets the rounds (50). Runs offscreen without a display; pin it to two cores beside other work.
+#include "ProcessMemory.h"
 #include "app/app/PerfMonitor.h"
 #include "app/services/MarketDataService.h"
 #include "app/viewmodels/SignInViewModel.h"
@@ -69,15 +70,7 @@ QGuiApplication& SignOutApp() {
     return *app;
 }
 
-double RssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+using ondel::bench::RssMb;
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;

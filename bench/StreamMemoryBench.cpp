@@ -1,6 +1,7 @@
 // The dev server's memory through 1,000 price streams: opened 200 at a time and closed (what they held must go back
 // once they are gone), open with each snapshot (500 symbols) waiting unread in the server's queue, and open with the
 // terminal's own stream client reading every frame.
+#include "ProcessMemory.h"
 #include "BenchDevServer.h"
 
 #include "shared/api/ApiClient.h"
@@ -25,15 +26,7 @@ namespace {
 
 QCoreApplication& App() { return ondel::bench::CoreApp(); }
 
-double RssMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+using ondel::bench::RssMb;
 
 void Settle(int ms) {
     QElapsedTimer clock;
@@ -158,7 +151,7 @@ void BM_ThousandStreamsRead(benchmark::State& state) {
             const int group = std::min(100, n - done);
             for (int i = 0; i < group; ++i) {
                 auto s = std::make_unique<ondel::api::PriceStreamClient>(&dev.client);
-                s->SetTickSink([&ticks](ondel::api::PriceTickEvent&&) { ticks.fetch_add(1, std::memory_order_relaxed); });
+                s->SetTickSink([&ticks](ondel::api::PriceTickEvent&&, ondel::api::TickBuffer::Place&) { ticks.fetch_add(1, std::memory_order_relaxed); });
                 s->Start(dev.server.Host());
                 streams.push_back(std::move(s));
             }

@@ -64,6 +64,23 @@ QList<api::OrderInfo> NewestFirst(QList<api::OrderInfo> orders) {
     return orders;
 }
 
+// A row drawn as before keeps its object and its delegate: a press on its chip while the list is read again
+// still reaches its order, and nothing is built again for an unchanged list.
+void PatchOrderRows(ObjectList<OrderRowViewModel>& rows, const QList<api::OrderInfo>& orders,
+                    const std::shared_ptr<TableLayout>& layout) {
+    QHash<QString, std::shared_ptr<OrderRowViewModel>> shown;
+    for (int i = 0; i < rows.Count(); ++i)
+        shown.insert(rows.Raw(i)->Id(), rows.At(i));
+    QList<std::shared_ptr<OrderRowViewModel>> wanted;
+    wanted.reserve(orders.size());
+    for (const auto& o : orders) {
+        auto fresh = std::make_shared<OrderRowViewModel>(o, layout);
+        const auto held = shown.constFind(o.Id);
+        wanted.append(held != shown.cend() && (*held)->SameFace(*fresh) ? *held : std::move(fresh));
+    }
+    CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
+}
+
 // The orders tab's rows as a worker builds them, newest first: the id of a row to keep (no row), or a new row.
 struct AllOrdersBuild {
     QList<std::pair<QString, std::shared_ptr<OrderRowViewModel>>> Rows;
@@ -402,9 +419,7 @@ void Books::BindDockOrders() {
         return;
     DockViewModel& dock = *_s.Vm->Dock();
     auto& rows = dock.Pending();
-    rows.Clear();
-    for (const auto& o : _s.Orders)
-        rows.Append(std::make_shared<OrderRowViewModel>(o, dock.PendingLayout()));
+    PatchOrderRows(rows, _s.Orders, dock.PendingLayout());
     dock.SetCount(QStringLiteral("PENDING"), rows.Count());
     emit OrdersChanged();
 }
@@ -491,9 +506,7 @@ void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
         return;
     DockViewModel& dock = *_s.Vm->Dock();
     auto& rows = dock.AllOrders();
-    rows.Clear();
-    for (const auto& o : NewestFirst(all))
-        rows.Append(std::make_shared<OrderRowViewModel>(o, dock.OrdersLayout()));
+    PatchOrderRows(rows, NewestFirst(all), dock.OrdersLayout());
     dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
     _service.Send().SettleHeldFrom(all);
 }

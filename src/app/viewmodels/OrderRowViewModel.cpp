@@ -43,6 +43,11 @@ QString OrderRowViewModel::TpTip() const {
     return AmountSlTp::LegTip(false, _info.TpAmount.value_or(QString()), AmountSlTp::DisplayCurrency());
 }
 
+bool OrderRowViewModel::SameFace(const OrderRowViewModel& other) const {
+    return _info == other._info && _layout == other._layout && Created() == other.Created() && Sl() == other.Sl() &&
+           Tp() == other.Tp() && SlTip() == other.SlTip() && TpTip() == other.TpTip();
+}
+
 QString OrderRowViewModel::StatusText() const { return trading::OrderStatusText::Of(_info.Type, _info.Status); }
 
 QString OrderRowViewModel::Filled() const {

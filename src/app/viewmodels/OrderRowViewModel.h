@@ -72,6 +72,9 @@ public:
     QString OfferedPrice() const;
     QString AcceptLabel() const;
     QString Tooltip() const;
+    // The same order drawn the same way: its texts that follow the zone, the account's currency and the rates
+    // included.
+    bool SameFace(const OrderRowViewModel& other) const;
 
 private:
     QString Level(bool isSl) const;

@@ -6,6 +6,7 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 #include "app/services/TickPipeline.h"
+#include "app/services/WindowClock.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/window/ChartHost.h"
@@ -1063,6 +1064,49 @@ TEST_F(ChartPanelInWindowTest, EveryPressSendsOrSaysWhyNotWhileTheServerStalls) 
         }
         QTest::qWait(hints->mouseDoubleClickInterval() + 50);
     }
+}
+
+// A pending order's row survives every read of its unchanged order: a press on its chip right after a read lands,
+// before any frame could build the row again, still reaches the order.
+TEST_F(ChartPanelInWindowTest, APendingOrdersChipPressedAsItsListIsReadAgainReachesTheOrder) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    auto& market = window->Market();
+    market.State().Settings.ConfirmTicketOrders = true;
+    window->Vm().Dock()->SetActiveTab(QStringLiteral("PENDING"));
+    const QString id = BuyLimit(false);
+    ASSERT_FALSE(id.isEmpty());
+    const QList<std::pair<const char*, std::function<void()>>> reads{
+        {"the pending orders read again", [&] { QCoro::waitFor(market.Book().RefreshOrdersAsync()); }},
+        {"every order read again, as a look-up applies it",
+         [&] {
+             const auto all = QCoro::waitFor(market.State().Api->FetchOrdersAsync(true));
+             ASSERT_TRUE(all.Ok());
+             market.Book().ApplyAllOrders(all.Value());
+         }},
+        {"every time display drawn again", [&] { market.Clock().RefreshTimeDisplays(); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = FindIn(window->Window()->contentItem(), QStringLiteral("PendingRow_") + id)) != nullptr; }, 5000));
+        WaitForLayout(window->Window());
+        QQuickItem* chip = FindIn(row, QStringLiteral("ChipCANCEL"));
+        ASSERT_TRUE(chip && chip->isVisible());
+        const QPoint at = chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
+        const QPointer<QObject> shown = row->property("item").value<QObject*>();
+        ASSERT_TRUE(shown);
+        read();
+        EXPECT_TRUE(shown) << "the row of an unchanged order was built again";
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(window->Host().ConfirmOpen()) << "the press reached no order";
+        EXPECT_EQ(window->Host().PendingConfirm()->Title(), QStringLiteral("CANCEL ORDER"));
+        window->Host().PendingConfirm()->dismiss();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui::OverlayHost::For(window->Window())->HasModal(); }, 2000));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+    ASSERT_NE(Order(id), nullptr) << "a dismissed card cancelled the order";
 }
 
 // A double click on the chart opens the correlated pane with the picked symbol's candles; its close button closes it.

@@ -504,12 +504,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     // The same, called by the main thread's event loop: each callback may take that (TakeLoopDelivery).
+    static void DeliverFromLoop(Transfer& t) {
+        loopDelivery = true;
+        Run(t);
+        loopDelivery = false;
+    }
     static void DeliverFromLoop(std::vector<std::shared_ptr<Transfer>>& list) {
-        for (auto& t : list) {
-            loopDelivery = true;
-            Run(*t);
-            loopDelivery = false;
-        }
+        for (auto& t : list)
+            DeliverFromLoop(*t);
         list.clear();
     }
 
@@ -1227,6 +1229,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // whose answer the main thread reads is completed here.
     void CallerReadable(curl_socket_t s, QSocketNotifier* notifier) {
         std::vector<std::shared_ptr<Transfer>> toDeliver;
+        std::shared_ptr<Transfer> alone;
         {
             std::lock_guard lock(curlGate);
             const auto caller = callerSockets.find(s);
@@ -1244,8 +1247,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             callerSending = false;
             if (wake || (curlTimer && *curlTimer < ioWakesAt))
                 Wake();
-            toDeliver.swap(ended);
+            // A read mostly ends one transfer: taken out alone, it leaves the list its room for the next one.
+            if (ended.size() == 1) {
+                alone = std::move(ended.front());
+                ended.clear();
+            } else {
+                toDeliver.swap(ended);
+            }
         }
+        if (alone)
+            DeliverFromLoop(*alone);
         DeliverFromLoop(toDeliver);
     }
 
@@ -1565,7 +1576,8 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
     if (impl.curlGate.try_lock()) {
         std::vector<std::shared_ptr<Transfer>> toDeliver;
         const bool sent = !impl.stopping && impl.SendNow(t, reading);
-        toDeliver.swap(impl.ended);
+        if (!impl.ended.empty())    // an empty list keeps its room
+            toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
         // An answer the main thread read while sending is delivered from its event loop, never inside the
         // caller's own call: code after the call may still be setting up for the answer. What was never sent

@@ -238,6 +238,13 @@ int CloseSocket(void* user, curl_socket_t s) {
 
 }  // namespace
 
+// What an easy handle's callbacks and its error text reach, made with the handle and kept with it: a handle that
+// keeps its options from one request to the next keeps pointing at it, and only the transfer it runs changes.
+struct HandleSlot {
+    Transfer* Current = nullptr;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+};
+
 struct Transfer {
     enum class Stage { Queued, Waiting, Active };
     HttpTransport::Impl* Owner = nullptr;
@@ -249,6 +256,7 @@ struct Transfer {
     long TimeoutMs = 0;             // what was left of the limit when the transfer was started
     Stage At = Stage::Queued;
     CURL* Easy = nullptr;
+    std::unique_ptr<HandleSlot> Slot;   // the handle's, while the transfer holds it
     std::shared_ptr<const ParsedAddress> ParsedUrl;    // the address as libcurl parsed it, handed with CURLOPT_CURLU
     std::shared_ptr<CurlHeaders> HeaderLines;
     curl_slist* ResolveList = nullptr;
@@ -265,7 +273,6 @@ struct Transfer {
     QByteArray CookieOption;        // what the handle's CURLOPT_COOKIE was set to (empty when the lead carries it)
     long EyeballsMs = CURL_HET_DEFAULT;     // as set on its handle
     QByteArray Proxy;
-    char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Finished = false;
     int Sends = 0;                  // how often libcurl was about to write the request
     bool CallerReads = false;       // the main thread's event loop reads the answer (Reading::CallersLoop)
@@ -387,6 +394,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // Any other handle is reset before it is used again.
     struct SpareHandle {
         CURL* Easy = nullptr;
+        std::unique_ptr<HandleSlot> Slot;
         bool SetForGet = false;
         QByteArray Proxy;       // the proxy it was set up with, when it keeps its options
         // And the address and host it was last set up for: a GET of the same address sets neither again. The
@@ -395,6 +403,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         HostEntry* Host = nullptr;
         long EyeballsMs = CURL_HET_DEFAULT;     // and its other options a request may change, as last set
         QByteArray Cookie;
+        long TimeoutMs = -1;
+        curl_slist* Headers = nullptr;
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
@@ -494,12 +504,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     // The same, called by the main thread's event loop: each callback may take that (TakeLoopDelivery).
+    static void DeliverFromLoop(Transfer& t) {
+        loopDelivery = true;
+        Run(t);
+        loopDelivery = false;
+    }
     static void DeliverFromLoop(std::vector<std::shared_ptr<Transfer>>& list) {
-        for (auto& t : list) {
-            loopDelivery = true;
-            Run(*t);
-            loopDelivery = false;
-        }
+        for (auto& t : list)
+            DeliverFromLoop(*t);
         list.clear();
     }
 
@@ -510,7 +522,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
+        Transfer* t = static_cast<HandleSlot*>(user)->Current;
         const qsizetype limit = t->Request.MaxBodyBytes;
         if (limit > 0 && t->Response.Body.size() + qsizetype(size * count) > limit) {
             t->Response.TooLarge = true;
@@ -566,7 +578,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // read may go again; a change may already have been carried out, so it goes once and a lost answer
     // stays lost (the caller looks it up).
     static int BeforeSend(void* user, char*, char*, int, int) {
-        auto* t = static_cast<Transfer*>(user);
+        Transfer* t = static_cast<HandleSlot*>(user)->Current;
         // libcurl has taken the transfer's resolve line into its cache by now; it is what the cache holds unless
         // another line was handed since.
         if (t->Resolving && t->Host && t->ResolvingLine == t->Host->LinesHanded)
@@ -577,7 +589,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     static size_t HeaderThunk(char* data, size_t size, size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
+        Transfer* t = static_cast<HandleSlot*>(user)->Current;
         return t->Owner->OnHeader(*t, data, size * count);
     }
 
@@ -617,9 +629,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         HostEntry* lastHost = nullptr;
         long lastEyeballs = CURL_HET_DEFAULT;   // libcurl's own default on a new or reset handle
         QByteArray lastCookie;
+        long lastTimeout = -1;
+        curl_slist* lastList = nullptr;
+        std::unique_ptr<HandleSlot> slot;
         if (!spare.empty()) {
             SpareHandle& kept = spare.back();
             e = kept.Easy;
+            slot = std::move(kept.Slot);
             keepsOptions = kept.SetForGet;
             sameProxy = keepsOptions && kept.Proxy == t.Proxy;
             if (keepsOptions) {
@@ -627,6 +643,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 lastHost = kept.Host;
                 lastEyeballs = kept.EyeballsMs;
                 lastCookie = std::move(kept.Cookie);
+                lastTimeout = kept.TimeoutMs;
+                lastList = kept.Headers;
             }
             spare.pop_back();
             if (keepsOptions && !plainGet) {
@@ -637,13 +655,20 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 lastHost = nullptr;
                 lastEyeballs = CURL_HET_DEFAULT;
                 lastCookie.clear();
+                lastTimeout = -1;
+                lastList = nullptr;
             }
         } else {
             e = curl_easy_init();
         }
         if (!e)
             return false;
+        if (!slot)
+            slot = std::make_unique<HandleSlot>();
+        slot->Current = &t;
+        slot->ErrorBuffer[0] = 0;
         t.Easy = e;
+        t.Slot = std::move(slot);
         t.Owner = this;
         ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
@@ -655,12 +680,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
             curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
         }
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+        // A handle that keeps its options points its callbacks at its slot already.
+        if (!keepsOptions) {
+            HandleSlot* const own = t.Slot.get();
+            curl_easy_setopt(e, CURLOPT_PRIVATE, own);
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, own->ErrorBuffer);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, own);
+            curl_easy_setopt(e, CURLOPT_HEADERDATA, own);
+            curl_easy_setopt(e, CURLOPT_PREREQDATA, own);
+        }
+        if (t.TimeoutMs != lastTimeout)
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
         if (!keepsOptions || t.Host != lastHost) {
             curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
             curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
@@ -718,7 +748,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (!sameSource || lastHeaders->WithBody != withBody || lastHeaders->Lead != lead)
             lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody, lead);
         t.HeaderLines = lastHeaders;
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderLines->List);
+        // libcurl reads the list only while a transfer runs: a handle pointing at this very list is set already.
+        if (t.HeaderLines->List != lastList)
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderLines->List);
 
         if (!t.Request.Multipart().isEmpty()) {
             t.Mime = curl_mime_init(e);
@@ -776,17 +808,29 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (t.Host)
                 --t.Host->Busy;
             curl_multi_remove_handle(multi, t.Easy);
+            if (t.Slot)
+                t.Slot->Current = nullptr;
             if (spare.size() < 8) {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
-                if (keepOptions)
-                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host, t.EyeballsMs, t.CookieOption});
-                else
-                    spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr, CURL_HET_DEFAULT, QByteArray()});
+                SpareHandle& kept = spare.emplace_back();
+                kept.Easy = t.Easy;
+                kept.Slot = std::move(t.Slot);
+                if (keepOptions) {
+                    kept.SetForGet = true;
+                    kept.Proxy = t.Proxy;
+                    kept.Url = t.ParsedUrl;
+                    kept.Host = t.Host;
+                    kept.EyeballsMs = t.EyeballsMs;
+                    kept.Cookie = t.CookieOption;
+                    kept.TimeoutMs = t.TimeoutMs;
+                    kept.Headers = t.HeaderLines ? t.HeaderLines->List : nullptr;
+                }
             } else {
                 curl_easy_cleanup(t.Easy);
             }
             t.Easy = nullptr;
+            t.Slot.reset();
         }
         t.ParsedUrl.reset();
         if (t.Mime)
@@ -830,7 +874,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             Complete(done, HttpResponse::Outcome::Answered);
             return;
         }
-        const QString message = t.ErrorBuffer[0] ? QString::fromUtf8(t.ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+        const char* error = t.Slot ? t.Slot->ErrorBuffer : "";
+        const QString message = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
         Release(t);
         if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
             Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + t.Request.Url.host());
@@ -1049,8 +1094,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // A socket libcurl stops watching stays registered until it next reports (then it is dropped) or libcurl
     // watches it again: a pooled connection is not unregistered and registered anew around every request.
     static int OnSocket(CURL* easy, curl_socket_t s, int what, void* user, void*) {
-        Transfer* t = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+        HandleSlot* slot = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &slot);
+        Transfer* t = slot ? slot->Current : nullptr;
         return static_cast<Impl*>(user)->SocketChanged(t, s, what);
     }
 
@@ -1173,8 +1219,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     std::vector<std::shared_ptr<Transfer>>::iterator ActiveOf(CURL* easy) {
-        Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        HandleSlot* slot = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &slot);
+        const Transfer* raw = slot ? slot->Current : nullptr;
         return std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
     }
 
@@ -1182,6 +1229,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // whose answer the main thread reads is completed here.
     void CallerReadable(curl_socket_t s, QSocketNotifier* notifier) {
         std::vector<std::shared_ptr<Transfer>> toDeliver;
+        std::shared_ptr<Transfer> alone;
         {
             std::lock_guard lock(curlGate);
             const auto caller = callerSockets.find(s);
@@ -1199,8 +1247,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             callerSending = false;
             if (wake || (curlTimer && *curlTimer < ioWakesAt))
                 Wake();
-            toDeliver.swap(ended);
+            // A read mostly ends one transfer: taken out alone, it leaves the list its room for the next one.
+            if (ended.size() == 1) {
+                alone = std::move(ended.front());
+                ended.clear();
+            } else {
+                toDeliver.swap(ended);
+            }
         }
+        if (alone)
+            DeliverFromLoop(*alone);
         DeliverFromLoop(toDeliver);
     }
 
@@ -1520,7 +1576,8 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
     if (impl.curlGate.try_lock()) {
         std::vector<std::shared_ptr<Transfer>> toDeliver;
         const bool sent = !impl.stopping && impl.SendNow(t, reading);
-        toDeliver.swap(impl.ended);
+        if (!impl.ended.empty())    // an empty list keeps its room
+            toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
         // An answer the main thread read while sending is delivered from its event loop, never inside the
         // caller's own call: code after the call may still be setting up for the answer. What was never sent

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -41,6 +42,7 @@ struct CurlOpened {
     std::condition_variable holdEnded;
     bool held = false;
     const CurlFunctions* f = nullptr;
+    std::atomic<bool> opened{false};    // f is set: every forwarded call after the first reads it without the once flag
 };
 
 CurlOpened& TheCurl() {
@@ -50,6 +52,8 @@ CurlOpened& TheCurl() {
 
 const CurlFunctions* Curl() {
     CurlOpened& c = TheCurl();
+    if (c.opened.load(std::memory_order_acquire))
+        return c.f;
     std::call_once(c.once, [&c] {
         const QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread()) {
@@ -65,6 +69,7 @@ const CurlFunctions* Curl() {
             f = nullptr;
         }
         c.f = f;
+        c.opened.store(true, std::memory_order_release);
     });
     return c.f;
 }

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QResource>
 
+#include <utility>
+
 namespace ondel::ui {
 
 ThemeValues::ThemeValues(ThemeTokens& tokens, QObject* parent) : QObject(parent), _tokens(tokens) {
@@ -56,26 +58,33 @@ QColor ThemeValues::SolidColour(const QString& key) const {
 
 ThemeBrush* ThemeValues::GradientBrush(const QString& key) const { return _tokens.Brush(key, Variant()); }
 
-void UiFonts::Register() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // Greyscale anti-aliasing: coloured fringes of subpixel text show on the dark faces and in
-    // screenshots, and the layout does not know the screen's subpixel order anyway.
-    // Qt Quick's distance-field text (the default) picks subpixel on desktop OpenGL; the scene
-    // graph reads this once, when its first window is initialised.
-    if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
-        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
-    if (qGuiApp) {
-        QFont font = QGuiApplication::font();
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
-        QGuiApplication::setFont(font);
-    }
+namespace {
+
+struct FaceState {
+    bool held = false;
+    bool cardFaces = false;   // with the settings and substitutions
+    bool otherFaces = false;
+};
+
+FaceState& Faces() {
+    static FaceState state;
+    return state;
+}
+
+// The faces the sign-in card draws with; a weight or family the card gains belongs here, or its first frame falls
+// back to another face.
+bool IsCardFace(const QString& file) {
+    return file.startsWith(QLatin1String("IBMPlexSans_")) && !file.contains(QLatin1String("_500"));
+}
+
+enum class Which { All, Card, Others };
+
+void RegisterFaces(Which which) {
     const QDir dir(QStringLiteral(":/qt/qml/Ondel/Ui/fonts"));
     // A name filter would compile a regular expression (and load its engine's code) before the first frame.
     for (const auto& file : dir.entryList(QDir::Files)) {
-        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) ||
+            (which != Which::All && IsCardFace(file) != (which == Which::Card)))
             continue;
         // Read in place from the program's resources, which live as long as the process: a file read would copy
         // every face onto the heap before the first window.
@@ -86,13 +95,45 @@ void UiFonts::Register() {
         else
             QFontDatabase::addApplicationFont(dir.filePath(file));
     }
-    // Code-built dialog parts name a Windows family; here it is the UI sans.
-    QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"));
-    // The files name their medium and semi-bold faces "Medium" and "SemiBold".
-    QFont::insertSubstitution(QStringLiteral("IBM Plex Sans Medm"), QStringLiteral("IBM Plex Sans Medium"));
-    QFont::insertSubstitution(QStringLiteral("IBM Plex Sans SmBld"), QStringLiteral("IBM Plex Sans SemiBold"));
-    QFont::insertSubstitution(QStringLiteral("IBM Plex Mono Medm"), QStringLiteral("IBM Plex Mono Medium"));
-    QFont::insertSubstitution(QStringLiteral("IBM Plex Mono SmBld"), QStringLiteral("IBM Plex Mono SemiBold"));
+}
+
+}  // namespace
+
+void UiFonts::HoldUntilFirstFrame() { Faces().held = true; }
+
+void UiFonts::EndHold() {
+    FaceState& faces = Faces();
+    faces.held = false;
+    if (faces.cardFaces)
+        Register();
+}
+
+void UiFonts::Register() {
+    FaceState& faces = Faces();
+    if (!std::exchange(faces.cardFaces, true)) {
+        // Greyscale anti-aliasing: coloured fringes of subpixel text show on the dark faces and in
+        // screenshots, and the layout does not know the screen's subpixel order anyway.
+        // Qt Quick's distance-field text (the default) picks subpixel on desktop OpenGL; the scene
+        // graph reads this once, when its first window is initialised.
+        if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
+            qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
+        if (qGuiApp) {
+            QFont font = QGuiApplication::font();
+            font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
+            QGuiApplication::setFont(font);
+        }
+        faces.otherFaces = !faces.held;
+        RegisterFaces(faces.held ? Which::Card : Which::All);
+        // Code-built dialog parts name a Windows family; here it is the UI sans.
+        QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"));
+        // The files name their medium and semi-bold faces "Medium" and "SemiBold".
+        QFont::insertSubstitution(QStringLiteral("IBM Plex Sans Medm"), QStringLiteral("IBM Plex Sans Medium"));
+        QFont::insertSubstitution(QStringLiteral("IBM Plex Sans SmBld"), QStringLiteral("IBM Plex Sans SemiBold"));
+        QFont::insertSubstitution(QStringLiteral("IBM Plex Mono Medm"), QStringLiteral("IBM Plex Mono Medium"));
+        QFont::insertSubstitution(QStringLiteral("IBM Plex Mono SmBld"), QStringLiteral("IBM Plex Mono SemiBold"));
+    }
+    if (!faces.held && !std::exchange(faces.otherFaces, true))
+        RegisterFaces(Which::Others);
 }
 
 }  // namespace ondel::ui

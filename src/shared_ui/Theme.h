@@ -370,6 +370,11 @@ signals:
 class UiFonts {
 public:
     static void Register();
+    // Until EndHold, Register leaves out the faces the sign-in card does not draw with (all but the UI sans'
+    // regular, semi-bold and bold): each registered face is read, and so held in memory, before the first frame.
+    static void HoldUntilFirstFrame();
+    // Registers what the hold left out, if Register ran meanwhile.
+    static void EndHold();
 };
 
 }  // namespace ondel::ui

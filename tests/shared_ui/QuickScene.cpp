@@ -15,9 +15,14 @@ Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
 namespace ondel::ui::test {
 namespace {
 
-// As the application does at start, before its first window: the fonts and how text is drawn.
+// As the application does at start, before its first window: the fonts and how text is drawn. The font hold's
+// child process holds the faces its card does not draw with, as the program does until its first frame.
 struct UiStart : ::testing::Environment {
-    void SetUp() override { UiFonts::Register(); }
+    void SetUp() override {
+        if (qEnvironmentVariable("ONDEL_FONT_HOLD_CHILD") == u"1")
+            UiFonts::HoldUntilFirstFrame();
+        UiFonts::Register();
+    }
 };
 const auto* const kUiStart = ::testing::AddGlobalTestEnvironment(new UiStart);
 

@@ -10,9 +10,11 @@
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/ThemeTokens.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,6 +137,54 @@ TEST(UiFonts, TheTokenFamiliesResolveToTheEmbeddedFaces) {
         QFont font(*ThemeTokens::FontFamily(key));
         EXPECT_TRUE(QFontInfo(font).family().startsWith("IBM Plex")) << QFontInfo(font).family().toStdString();
     }
+}
+
+// Runs only as the child of the hold's test, whose start registers the faces held: they are registered once a
+// process.
+TEST(UiFontsChild, HoldUntilFirstFrame) {
+    if (qEnvironmentVariable("ONDEL_FONT_HOLD_CHILD") != u"1")
+        GTEST_SKIP() << "runs only as a child process";
+    const auto drawnWith = [](const QString& family, int weight) {
+        QFont font(family);
+        font.setWeight(QFont::Weight(weight));
+        const QFontInfo info(font);
+        return info.family().startsWith(family) && info.weight() == weight;
+    };
+    const QString sans = QStringLiteral("IBM Plex Sans"), mono = QStringLiteral("IBM Plex Mono");
+    const auto sansStyles = [&sans] { return QFontDatabase::styles(sans).join(',').toStdString(); };
+    // Registered held by the test program's start. The card's texts: the UI sans regular, semi-bold and bold, nothing
+    // else.
+    for (int weight : {400, 600, 700})
+        EXPECT_TRUE(drawnWith(sans, weight)) << weight;
+    EXPECT_FALSE(QFontDatabase::styles(sans).contains(QStringLiteral("Medium"))) << sansStyles();
+    EXPECT_FALSE(QFontDatabase::hasFamily(mono));
+    UiFonts::Register();
+    EXPECT_FALSE(QFontDatabase::hasFamily(mono)) << "registered again while held";
+    UiFonts::EndHold();
+    EXPECT_TRUE(QFontDatabase::styles(sans).contains(QStringLiteral("Medium"))) << sansStyles();
+    for (int weight : {400, 500, 600, 700}) {
+        EXPECT_TRUE(drawnWith(sans, weight)) << weight;
+        EXPECT_TRUE(drawnWith(mono, weight)) << weight;
+    }
+    const QStringList families = QFontDatabase::families();
+    UiFonts::EndHold();
+    UiFonts::Register();
+    EXPECT_EQ(QFontDatabase::families(), families) << "a face registered twice";
+}
+
+// Before the first frame the program registers only the faces its sign-in card draws with; the first frame's end
+// adds the rest, once.
+TEST(UiFonts, HeldUntilTheFirstFrameOnlyTheCardsFacesAreRegisteredAndItsEndAddsTheRest) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ONDEL_FONT_HOLD_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UiFontsChild.HoldUntilFirstFrame")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[       OK ] UiFontsChild.HoldUntilFirstFrame")) << out.constData();
 }
 
 TEST(UiFonts, TheDialogFamilyIsOneTheSystemHasAndDrawsTheEmbeddedSans) {

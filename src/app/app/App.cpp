@@ -120,6 +120,8 @@ void App::Initialize() {
     _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     _launchViews = SessionController::PreloadLaunchViews(*_engine);
 
+    // The faces the card does not draw with are registered once the first window has drawn.
+    ui::UiFonts::HoldUntilFirstFrame();
     ui::UiFonts::Register();
     ProcessSlots::Fill(QStringLiteral("fonts"));
     // The loader thread reads the views meanwhile: the card then lays out its texts with engines already loaded.
@@ -198,17 +200,20 @@ void App::OnFrameworkInitializationCompleted() {
     if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
         // The threaded render loop reports its frames from the render thread: the start is queued to this one.
         connect(quick, &QQuickWindow::frameSwapped, this, [] {
+            ui::UiFonts::EndHold();
             io::TlsTrust::StartPendingApply();
             io::CurlLibrary::EndHold();
             client::CrashGuard::AfterFirstFrame();
         }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         // A window that does not draw (minimized, never exposed) holds them back a second at most.
         QTimer::singleShot(1000, this, [] {
+            ui::UiFonts::EndHold();
             io::TlsTrust::StartPendingApply();
             io::CurlLibrary::EndHold();
             client::CrashGuard::AfterFirstFrame();
         });
     } else {
+        ui::UiFonts::EndHold();
         io::TlsTrust::StartPendingApply();
         io::CurlLibrary::EndHold();
         client::CrashGuard::AfterFirstFrame();

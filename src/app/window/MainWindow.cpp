@@ -58,6 +58,7 @@
 #include "shared/settings/PanelLayout.h"
 #include "shared/trading/journal/BreakEvenLog.h"
 #include "shared_ui/TextBoxFocus.h"
+#include "shared_ui/Theme.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/WindowChrome.h"
 #include "shared_ui/WindowFit.h"
@@ -141,6 +142,8 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     }
     // The panels' files are read after the first frame too: the sign-in card's own files come first.
     _incubation->StartAfterFirstFrame(_window, [w = QPointer<QQuickWindow>(_window)] {
+        // The panels draw with faces the card does not use.
+        ui::UiFonts::EndHold();
         if (w)
             QMetaObject::invokeMethod(w, "loadPanels");
     });

@@ -193,6 +193,9 @@ void SignInController::Start() {
             _vm->SetPasswordRemembered(true);
         }
     }
+    // The window has not drawn yet: its server list is asked for once the card is on screen (the request would wait
+    // for that frame anyway), so the first frame makes no client, thread or name look-up for it.
+    _serversOnceDrawn = _owner && _owner->isVisible();
     ShowCard();
 }
 
@@ -220,7 +223,22 @@ void SignInController::ShowCard() {
             [this](ui::OverlayHandle*, QKeyEvent* event) { OnEscape(event); });
     connect(_handle, &ui::OverlayHandle::Closed, this, [this] { OnClosed(); });
     QTimer::singleShot(0, this, [this] { CallCard("focusFirstEmpty"); });
-    LoadServersAsync();
+    if (std::exchange(_serversOnceDrawn, false))
+        LoadServersOnceDrawn();
+    else
+        LoadServersAsync();
+}
+
+void SignInController::LoadServersOnceDrawn() {
+    auto asked = std::make_shared<bool>(false);
+    const auto load = [this, asked] {
+        if (!std::exchange(*asked, true))
+            LoadServersAsync();
+    };
+    connect(_owner, &QQuickWindow::frameSwapped, this, load,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A window that does not draw (minimized, never exposed) asks a second later at most.
+    QTimer::singleShot(1000, this, load);
 }
 
 void SignInController::BuildCard() {

@@ -69,6 +69,7 @@ public:
     void ShowNotice(const QString& text);
     QString CurrentHost() const;
     QCoro::Task<void> LoadServersAsync();
+    void LoadServersOnceDrawn();
     void ApplyServers(const QList<client::ServerChoice>& list, const std::optional<QString>& preferredName);
     void FollowRememberedServer();
     void RefreshSavedAccounts();
@@ -154,6 +155,7 @@ private:
     QString _pendingToken;
     bool _signedIn = false;
     bool _cleanedUp = false;
+    bool _serversOnceDrawn = false;
     QMetaObject::Connection _themeChanged;
 };
 

@@ -215,7 +215,6 @@ StreamRunner::StreamRunner(const QString& threadName, const StreamClock& clock,
     _thread.setObjectName(threadName);
     _anchor->moveToThread(&_thread);
     QObject::connect(&_thread, &QThread::finished, _anchor, &QObject::deleteLater);
-    _thread.start();
 }
 
 StreamRunner::~StreamRunner() { Join(); }
@@ -223,6 +222,13 @@ StreamRunner::~StreamRunner() { Join(); }
 void StreamRunner::Join() {
     if (std::exchange(_joined, true))
         return;
+    // A client that never streamed never started its thread; none starts once joined.
+    bool started = true;
+    std::call_once(_started, [&started] { started = false; });
+    if (!started) {
+        delete _anchor;
+        return;
+    }
     // Events run in order: once this returns, the stopped run has been taken down.
     QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
     _thread.quit();
@@ -253,6 +259,8 @@ void StreamRunner::Install(StreamRun* run, const QString& host) {
 }
 
 void StreamRunner::Launch(StreamRun* run) {
+    // The thread starts with the first run: a window still at its sign-in card holds no stream thread.
+    std::call_once(_started, [this] { _thread.start(); });
     run->moveToThread(&_thread);
     QMetaObject::invokeMethod(run, [run] { run->Begin(); }, Qt::QueuedConnection);
 }

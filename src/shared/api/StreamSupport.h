@@ -146,7 +146,8 @@ public:
 private:
     const StreamClock& _clock;
     std::function<void(StreamState)> _stateChanged;
-    QThread _thread;
+    QThread _thread;                       // started by the first launch
+    std::once_flag _started;
     QObject* _anchor;                      // lives on the stream thread for the client's whole life
     bool _joined = false;
     mutable std::mutex _runLock;           // _stop, _run, _host, _finished and the raw state change

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -254,6 +255,40 @@ TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive() && w->Market().State().LiveAccount == linked.captured(1); }, 15000))
         << switching->Vm()->Error().toStdString() << " / " << switching->Vm()->Status().toStdString();
     EXPECT_EQ(session->Current(), w) << "switched in place";
+}
+
+int ThreadsNamed(const char* name) {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+// The launch card before its window's first frame starts no stream thread and asks for no server list: the window's
+// own server client is the one made. The list comes once the window has drawn, and the streams' threads with the
+// sign-in.
+TEST_F(TerminalEndToEnd, TheLaunchCardsFirstFrameStartsNoStreamAndAsksForTheServerListAfterIt) {
+    const int clients = ThreadsNamed("http-io"), prices = ThreadsNamed("price-stream"),
+              trading = ThreadsNamed("trading-stream");
+    app::MainWindow* w = session->StartLaunch({}, true, nullptr);
+    ASSERT_TRUE(w->SignIn()) << "the card is opened as the window shows";
+    EXPECT_EQ(ThreadsNamed("http-io"), clients + 1);
+    EXPECT_EQ(ThreadsNamed("price-stream"), prices);
+    EXPECT_EQ(ThreadsNamed("trading-stream"), trading);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Window()));
+    app::SignInController* card = Card(w);   // waits for the server list
+    ASSERT_TRUE(card);
+    EXPECT_EQ(ThreadsNamed("price-stream"), prices);
+    EXPECT_EQ(ThreadsNamed("trading-stream"), trading);
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), Number);
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000)) << card->Vm()->Error().toStdString();
+    EXPECT_EQ(ThreadsNamed("price-stream"), prices + 1);
+    EXPECT_EQ(ThreadsNamed("trading-stream"), trading + 1);
 }
 
 // The window's own close button answers its first click from the moment it is on screen, while the panels under

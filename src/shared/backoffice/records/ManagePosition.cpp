@@ -11,6 +11,11 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<ManagePosition>::Refused(bo::NotAnObject(row));
     ManagePosition p;
+    ReadInto(row, p);
+    return p;
+}
+
+void ManagePosition::ReadInto(const JsonElement& row, ManagePosition& p) {
     bool amounts = false;
     io::JsonValue slAmount;
     io::JsonValue tpAmount;
@@ -77,7 +82,6 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         api::PositionInfo::AmountInto(row, tpAmount, p.TpAmount, texts);
     }
     texts.Finish();
-    return p;
 }
 
 ReadResult<MarginRow> MarginRow::FromJson(const JsonElement& row) {

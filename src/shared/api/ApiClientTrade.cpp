@@ -403,7 +403,14 @@ bool ApiClient::HoldsList(const JsonElement& answer, std::initializer_list<const
 }
 
 QList<PositionInfo> ApiClient::PositionsFrom(const JsonElement& answer) {
-    return ReadList<PositionInfo>(answer, QLatin1StringView("positions"));
+    // ReadList's rule, each row read where it stays rather than built aside and moved in.
+    const JsonElement rows = answer.IsArray() ? answer : answer.IsObject() ? answer.Get(QLatin1StringView("positions")) : JsonElement();
+    QList<PositionInfo> out;
+    if (rows.IsArray()) {
+        out.reserve(rows.Size());
+        rows.ForEachItem([&out](const JsonElement& row) { PositionInfo::ReadInto(row, out.emplaceBack()); });
+    }
+    return out;
 }
 
 QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, std::stop_token cancel) {

@@ -67,23 +67,32 @@ QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
     return out;
 }
 
-// A status word compared without case, on the document's bytes when they are plain.
-bool StatusIs(const io::JsonValue& status, QLatin1StringView word) {
-    const auto plain = status.PlainString();
-    // Only ASCII is compared here: other letters take Qt's case folding.
-    const bool ascii = plain && std::all_of(plain->begin(), plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        if (plain->size() != size_t(word.size()))
+// A status word compared without case, on the document's bytes when they are plain ASCII (looked at once for
+// all the words it is compared with); other letters take Qt's case folding.
+class StatusWord {
+public:
+    explicit StatusWord(const io::JsonValue& status) : _status(status), _plain(status.PlainString()) {
+        if (_plain && !std::all_of(_plain->begin(), _plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            _plain.reset();
+    }
+
+    bool Is(QLatin1StringView word) const {
+        if (!_plain)
+            return _status.String().compare(word, Qt::CaseInsensitive) == 0;
+        if (_plain->size() != size_t(word.size()))
             return false;
-        for (size_t i = 0; i < plain->size(); ++i) {
-            const char c = (*plain)[i];
+        for (size_t i = 0; i < _plain->size(); ++i) {
+            const char c = (*_plain)[i];
             if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[qsizetype(i)].toLatin1())
                 return false;
         }
         return true;
     }
-    return status.String().compare(word, Qt::CaseInsensitive) == 0;
-}
+
+private:
+    const io::JsonValue& _status;
+    std::optional<std::string_view> _plain;
+};
 
 }  // namespace
 
@@ -119,10 +128,10 @@ bool PositionRowOf(const io::JsonValue& id, const io::JsonValue& closesId, const
         return false;
     if (!status.IsString() || !fields::HasText(status))
         return true;
-    const auto is = [&status](QLatin1StringView word) { return StatusIs(status, word); };
-    if (is(QLatin1StringView("open")))
+    const StatusWord word(status);
+    if (word.Is(QLatin1StringView("open")))
         return closes.IsArray() && closes.Size() > 0;
-    return is(QLatin1StringView("closed")) || is(QLatin1StringView("voided"));
+    return word.Is(QLatin1StringView("closed")) || word.Is(QLatin1StringView("voided"));
 }
 
 // The members PositionRowOf judges, met in the reader's own walk.
@@ -179,7 +188,7 @@ void ReadHistoryRowInto(const io::JsonElement& row, HistoryRow& h, HistoryRowKin
     static const MemberNames symbolNames{"name", "digits"};
 
     io::JsonValue openedAt, createdAt, slAmount, tpAmount, openExecution, closeExecution;
-    // The row's own texts (its id and opening time) in one string.
+    // The row's own texts (its id, opening time, amounts and execution details) in one string.
     TextPack texts;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
@@ -252,9 +261,9 @@ void ReadHistoryRowInto(const io::JsonElement& row, HistoryRow& h, HistoryRowKin
         }
     });
     texts.Text(openedAt.IsString() ? openedAt : createdAt, h.OpenedAt);
+    PositionInfo::AmountInto(row, slAmount, h.SlAmount, texts);
+    PositionInfo::AmountInto(row, tpAmount, h.TpAmount, texts);
     ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution, texts);
-    h.SlAmount = PositionInfo::AmountOf(row, slAmount);
-    h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
 }
 
 }  // namespace

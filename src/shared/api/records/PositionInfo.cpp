@@ -2,6 +2,7 @@
 
 #include "shared/api/records/MemberNames.h"
 #include "shared/api/records/RecordFields.h"
+#include "shared/api/records/TextPack.h"
 #include "shared/api/records/Tickets.h"
 
 #include <atomic>
@@ -24,6 +25,12 @@ QString PositionInfo::Describe(const QString& priceText) const {
 }
 
 PositionInfo PositionInfo::FromJson(const io::JsonElement& row) {
+    PositionInfo p;
+    ReadInto(row, p);
+    return p;
+}
+
+void PositionInfo::ReadInto(const io::JsonElement& row, PositionInfo& p) {
     using namespace fields;
     enum {
         Id, Symbol, Side, Volume, OpenPrice, SlPrice, TpPrice, Swap, OpenedAt, CreatedAt, Ticket, Commission,
@@ -37,12 +44,13 @@ PositionInfo PositionInfo::FromJson(const io::JsonElement& row) {
     enum { PendingId, PendingCloseVolume, PendingStatus, PendingRequote };
     static const MemberNames pendingNames{"id", "closeVolume", "status", "requotedPrice"};
 
-    PositionInfo p;
     io::JsonValue openedAt, createdAt, slAmount, tpAmount;
+    // The position's own texts (its id, opening time and amounts) in one string.
+    TextPack texts;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
-        case Id: p.Id = Text(v); break;
+        case Id: texts.Text(v, p.Id); break;
         case Symbol:
             p.Symbol.clear();
             p.ContractSize = 0;
@@ -96,15 +104,29 @@ PositionInfo PositionInfo::FromJson(const io::JsonElement& row) {
         default: break;
         }
     });
-    p.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
-    p.SlAmount = AmountOf(row, slAmount);
-    p.TpAmount = AmountOf(row, tpAmount);
-    return p;
+    texts.Text(openedAt.IsString() ? openedAt : createdAt, p.OpenedAt);
+    AmountInto(row, slAmount, p.SlAmount, texts);
+    AmountInto(row, tpAmount, p.TpAmount, texts);
+    texts.Finish();
 }
 
 std::optional<QString> PositionInfo::AmountOf(const io::JsonElement& row, QStringView key) {
     const io::JsonElement value = row.Get(key);
     return AmountOf(row, value.View());
+}
+
+void PositionInfo::AmountInto(const io::JsonElement& row, const io::JsonValue& value, std::optional<QString>& target,
+                              fields::TextPack& texts) {
+    if (const AmountRowSink sink = g_amountRowSink.load())
+        sink(row);
+    target.reset();
+    if (value.IsString()) {
+        if (fields::HasText(value))
+            texts.Text(value, target.emplace());
+    } else if (value.IsNumber()) {
+        // A number's text is never empty and always ASCII.
+        texts.Latin1(value.NumberText(), target.emplace());
+    }
 }
 
 std::optional<QString> PositionInfo::AmountOf(const io::JsonElement& row, const io::JsonValue& value) {

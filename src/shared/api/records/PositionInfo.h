@@ -8,6 +8,10 @@
 
 namespace ondel::api {
 
+namespace fields {
+class TextPack;
+}
+
 // One open position as the server reports it. A missing or mistyped member keeps its default.
 struct PositionInfo {
     QString Id;
@@ -41,12 +45,17 @@ struct PositionInfo {
     bool operator==(const PositionInfo&) const = default;
 
     static PositionInfo FromJson(const io::JsonElement& row);
+    // FromJson into a fresh record in place (a list's new last item).
+    static void ReadInto(const io::JsonElement& row, PositionInfo& into);
 
     // A money amount as decimal text: a non-empty string, or a number's text as written; none otherwise.
     // Every call first hands the row to the amount-support sink.
     static std::optional<QString> AmountOf(const io::JsonElement& row, QStringView key);
     // The same for the member's value met in a walk over the row.
     static std::optional<QString> AmountOf(const io::JsonElement& row, const io::JsonValue& value);
+    // AmountOf into a record's own texts: target is set now, its text at the pack's Finish.
+    static void AmountInto(const io::JsonElement& row, const io::JsonValue& value, std::optional<QString>& target,
+                           fields::TextPack& texts);
     // The user wording of an order's origin code.
     static QString DescribeSource(const QString& code);
 

@@ -221,11 +221,25 @@ ReadResult<AccountSlice> BackOfficeClient::ParseSlice(const QString& accountId, 
 }
 
 ReadResult<QList<ManagePosition>> BackOfficeClient::ParseManagePositions(const JsonElement& answer, trading::FxRateBook* book) {
-    // A row that cannot be read fails the whole list: a book short of a position would look complete.
-    auto out = bo::ListOf<ManagePosition>(OpsRows(answer), &ManagePosition::FromJson);
-    if (out && book && answer.IsObject() && answer.Has(u"fx"))
+    // A row that cannot be read fails the whole list: a book short of a position would look complete. The rows
+    // are read where they stay (bo::ListOf's rule without a record built aside and moved in).
+    const JsonElement rows = OpsRows(answer);
+    QList<ManagePosition> positions;
+    positions.reserve(rows.IsArray() ? rows.Size() : 0);
+    QString refusal;
+    rows.ForEachItem([&](const JsonElement& row) {
+        if (!refusal.isEmpty())
+            return;
+        if (!row.IsObject())
+            refusal = bo::NotAnObject(row);
+        else
+            ManagePosition::ReadInto(row, positions.emplaceBack());
+    });
+    if (!refusal.isEmpty())
+        return ReadResult<QList<ManagePosition>>::Refused(refusal);
+    if (book && answer.IsObject() && answer.Has(u"fx"))
         book->LoadServer(answer[u"fx"]);
-    return out;
+    return positions;
 }
 
 }  // namespace ondel::backoffice

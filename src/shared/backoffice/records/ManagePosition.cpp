@@ -11,9 +11,16 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<ManagePosition>::Refused(bo::NotAnObject(row));
     ManagePosition p;
+    ReadInto(row, p);
+    return p;
+}
+
+void ManagePosition::ReadInto(const JsonElement& row, ManagePosition& p) {
     bool amounts = false;
     io::JsonValue slAmount;
     io::JsonValue tpAmount;
+    // The spread rule's members, met in the same walk.
+    io::JsonValue askMarkup, bidMarkup, digits, spreadRule, targetSpread;
     // The position's own texts (ids, account, time) in one string.
     api::fields::TextPack texts;
     bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
@@ -22,7 +29,10 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
             BO_CASE("accountId") texts.Text(v, p.AccountId); break;
             BO_CASE("accountNumber") texts.Text(v, p.AccountNumber); break;
             BO_CASE("symbolName") p.SymbolName = bo::SharedStr(v); break;
-            BO_CASE("digits") p.Digits = bo::Int(v, 5); break;
+            BO_CASE("digits")
+                digits = v;
+                p.Digits = bo::Int(v, 5);
+                break;
             BO_CASE("side") p.Side = bo::SharedStr(v); break;
             BO_CASE("volume") p.Volume = bo::Num(v); break;
             BO_CASE("openPrice") p.OpenPrice = bo::Num(v); break;
@@ -50,6 +60,10 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
                 break;
             BO_CASE("fxRate") p.FxRate = bo::OptNum(v); break;
             BO_CASE("isInternal") p.IsInternal = bo::Flag(v); break;
+            BO_CASE("askMarkup") askMarkup = v; break;
+            BO_CASE("bidMarkup") bidMarkup = v; break;
+            BO_CASE("spreadRule") spreadRule = v; break;
+            BO_CASE("targetSpread") targetSpread = v; break;
             BO_CASE("slAmount")
                 amounts = true;
                 slAmount = v;
@@ -61,14 +75,13 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         default: break;
         }
     });
-    texts.Finish();
-    p.AskRule = trading::SpreadRule::FromOptionalRow(row);
+    p.AskRule = trading::SpreadRule::FromOptionalMembers(askMarkup, bidMarkup, digits, spreadRule, targetSpread);
     // The shared hook notes that the server sends amounts; rows without them would change nothing there.
     if (amounts) {
-        p.SlAmount = api::PositionInfo::AmountOf(row, slAmount);
-        p.TpAmount = api::PositionInfo::AmountOf(row, tpAmount);
+        api::PositionInfo::AmountInto(row, slAmount, p.SlAmount, texts);
+        api::PositionInfo::AmountInto(row, tpAmount, p.TpAmount, texts);
     }
-    return p;
+    texts.Finish();
 }
 
 ReadResult<MarginRow> MarginRow::FromJson(const JsonElement& row) {

@@ -56,6 +56,8 @@ struct ManagePosition {
 
     // Notes amount support with the shared tracker when the row carries "slAmount" or "tpAmount".
     static ReadResult<ManagePosition> FromJson(const io::JsonElement& row);
+    // FromJson of an object into a fresh record in place (a list's new last item).
+    static void ReadInto(const io::JsonElement& object, ManagePosition& into);
 };
 
 // The margin state of one account.

@@ -25,6 +25,11 @@ struct SpreadRule {
     static SpreadRule FromPriceRow(const io::JsonElement& row);
     // A rule only when the row carries "askMarkup" as a number or a text.
     static std::optional<SpreadRule> FromOptionalRow(const io::JsonElement& row);
+    // FromOptionalRow of an object's members met in a walk over it (the last of a repeated name, undefined when
+    // missing), so that a reader of the row looks none of them up by name.
+    static std::optional<SpreadRule> FromOptionalMembers(const io::JsonValue& askMarkup, const io::JsonValue& bidMarkup,
+                                                         const io::JsonValue& digits, const io::JsonValue& spreadRule,
+                                                         const io::JsonValue& targetSpread);
 };
 
 }  // namespace ondel::trading

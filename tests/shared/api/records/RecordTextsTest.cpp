@@ -17,6 +17,9 @@ TEST(RecordTexts, SharedTextsNeverMistakeOneTextForAnotherOfTheSameShape) {
         {"123456789", "123456788"},
         {"abcdefgh-abcdefgh", "abcdefgh+abcdefgh"},
         {"0123456789012345678901234567890123456789", "0123456789012345678901234567891123456789"},
+        // Shorter than a word: every length, told apart by one inner byte.
+        {"A", "B"}, {"ab", "ac"}, {"abc", "axc"}, {"abcd", "abxd"}, {"abcde", "abxde"}, {"abcdef", "abcxef"},
+        {"abcdefg", "abcxefg"}, {"abcdefg", "abcdefgh"},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& pair : pairs) {

@@ -1,6 +1,7 @@
 #include "RecordsJson.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/backoffice/records/ManagePosition.h"
+#include "shared/trading/quotes/SpreadRule.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,38 @@ TEST(ManagePosition, ReadsEachFieldWithItsFallback) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_TRUE(c.holds(ReadPosition(c.json)));
+    }
+}
+
+// The rule read in the walk over the row gives what the price rows' look-up by name gives; `target` is whether
+// the row names a target spread that holds.
+TEST(ManagePosition, TheSpreadRuleReadsAsTheLookUpByNameReadsIt) {
+    struct Case {
+        const char* json;
+        bool target;
+    };
+    const Case cases[] = {
+        {R"({"askMarkup":"0.0002","spreadRule":" TARGET ","targetSpread":"0.0003","digits":5})", true},
+        {R"({"askMarkup":1,"spreadRule":"\tTarget\n","targetSpread":0.5})", true},
+        {R"({"askMarkup":1,"spreadRule":"t\u0061rget","targetSpread":0.5})", true},
+        {R"({"askMarkup":1,"spreadRule":"\u00a0target","targetSpread":0.5})", true},
+        {R"({"askMarkup":1,"spreadRule":"tárget","targetSpread":0.5})", false},
+        {R"({"askMarkup":1,"spreadRule":"targets","targetSpread":0.5})", false},
+        {R"({"askMarkup":1,"spreadRule":"target","targetSpread":-1})", false},
+        {R"({"askMarkup":1,"spreadRule":"target"})", false},
+        {R"({"askMarkup":1,"spreadRule":7,"targetSpread":0.5})", false},
+        {R"({"askMarkup":"-0.1","bidMarkup":-0.2,"digits":5.5})", false},
+        {R"({"askMarkup":"abc","bidMarkup":"0.3","digits":3000000000})", false},
+        {R"({"askMarkup":1,"askMarkup":2,"bidMarkup":1,"bidMarkup":null,"digits":2,"digits":4})", false},
+        {R"({"ask\u004Darkup":0.1,"spreadRule":"target","target\u0053pread":0.2})", true},
+        {R"({"askMarkup":null,"bidMarkup":1})", false},
+        {R"({"bidMarkup":1,"spreadRule":"target","targetSpread":1})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const ManagePosition p = ReadPosition(c.json);
+        EXPECT_EQ(p.AskRule, ondel::trading::SpreadRule::FromOptionalRow(J(c.json)));
+        EXPECT_EQ(p.AskRule && p.AskRule->Kind == ondel::trading::SpreadRuleKind::Target, c.target);
     }
 }
 

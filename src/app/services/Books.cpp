@@ -777,6 +777,7 @@ void Books::ValuePanelTicks(bool reindexed) {
     };
     if (reindexed || _valuedNumbers != _s.Quotes.NumbersRound()) {
         _valuedByNumber.clear();
+        _valuedByNumberIndexes.clear();
         _valuedNumbers = _s.Quotes.NumbersRound();
     }
     if (all) {
@@ -794,10 +795,14 @@ void Books::ValuePanelTicks(bool reindexed) {
             ValuedSymbol& valued = _valuedByNumber[static_cast<size_t>(moved.Number)];
             if (!valued.Known) {
                 valued.Known = true;
-                valued.Indexes = _valuedIndexes.value(moved.Key);
+                valued.First = static_cast<int>(_valuedByNumberIndexes.size());
+                const auto it = _valuedIndexes.constFind(_s.Quotes.KeyOf(moved.Number));
+                if (it != _valuedIndexes.constEnd())
+                    _valuedByNumberIndexes.insert(_valuedByNumberIndexes.end(), it->cbegin(), it->cend());
+                valued.Count = static_cast<int>(_valuedByNumberIndexes.size()) - valued.First;
             }
-            for (const int i : std::as_const(valued.Indexes))
-                setTick(i, moved.Now ? &*moved.Now : nullptr);
+            for (int k = valued.First; k < valued.First + valued.Count; ++k)
+                setTick(_valuedByNumberIndexes[static_cast<size_t>(k)], moved.Now ? &*moved.Now : nullptr);
         }
     }
     _movedQuotes.clear();

@@ -187,12 +187,15 @@ private:
     QHash<QString, trading::SpreadRule> _ticksRules;
     std::vector<ServiceState::QuoteMap::Moved> _movedQuotes;  // scratch of each recompute
     // The valuation indexes of each symbol by its number among the quotes, found once per symbol; good while the
-    // quotes' numbers hold (_valuedNumbers) and the positions are not indexed again.
+    // quotes' numbers hold (_valuedNumbers) and the positions are not indexed again. They lie side by side in one
+    // list, so that a step over many moved symbols reads them in a few cache lines.
     struct ValuedSymbol {
         bool Known = false;
-        QList<int> Indexes;
+        int First = 0;  // its indexes are _valuedByNumberIndexes[First, First + Count)
+        int Count = 0;
     };
     std::vector<ValuedSymbol> _valuedByNumber;
+    std::vector<int> _valuedByNumberIndexes;
     quint64 _valuedNumbers = 0;
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;

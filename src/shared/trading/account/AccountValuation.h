@@ -120,10 +120,10 @@ private:
     };
     void MarkStale(int index);
     void MarkBookDirty(int book);
-    static void Resum(SymbolState& s, int lev);
     void SumBook(int book);
-    // SumBook of a book with one symbol, from that symbol's sums.
-    void SumOwnBook(const SymbolState& s);
+    // SumBook of a book with one symbol, from that symbol's sums just made (seen: the symbol is priced and has
+    // positions).
+    void SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume, double sellMargin);
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;

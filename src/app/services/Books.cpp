@@ -770,10 +770,12 @@ void Books::ValuePanelTicks(bool reindexed) {
     if (_valuedRules.size() != static_cast<size_t>(_valuedKeys.size()))
         all = true;
     const auto setTick = [this](int i, const ServiceState::Quote* q) {
-        if (!q || q->Bid <= 0)
+        if (!q || q->Bid <= 0) {
             _valuation.ClearTick(i);
-        else
-            _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)], false, 0));
+        } else {
+            const auto close = trading::ClientQuote::CloseFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)]);
+            _valuation.SetClose(i, q->Bid > 0, close.Bid, close.Ask);
+        }
     };
     if (reindexed || _valuedNumbers != _s.Quotes.NumbersRound()) {
         _valuedByNumber.clear();

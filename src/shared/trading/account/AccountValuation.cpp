@@ -125,10 +125,13 @@ inline void AccountValuation::MarkStale(int index) {
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
     if (index < 0 || index >= static_cast<int>(_states.size()))
         return;
+    SetClose(index, tick.Bid > 0, tick.CloseBid(), tick.CloseAsk());
+}
+
+void AccountValuation::SetClose(int index, bool ticked, double bid, double ask) {
+    if (index < 0 || index >= static_cast<int>(_states.size()))
+        return;
     SymbolState& s = _states[static_cast<size_t>(index)];
-    const bool ticked = tick.Bid > 0;
-    const double bid = tick.CloseBid();
-    const double ask = tick.CloseAsk();
     if (s.Ticked == ticked && s.CloseBid == bid && s.CloseAsk == ask)
         return;
     s.Ticked = ticked;

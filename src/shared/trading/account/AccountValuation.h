@@ -33,6 +33,8 @@ public:
     // The latest tick of a symbol; a symbol no position has is ignored.
     void SetTick(int index, const PriceTick& tick);
     void SetTick(const QString& symbol, const PriceTick& tick) { SetTick(IndexOf(symbol), tick); }
+    // As SetTick with a tick of those close prices, ticked when its raw bid is above 0.
+    void SetClose(int index, bool ticked, double closeBid, double closeAsk);
     void ClearTick(int index);
     // The symbol's conversion rate into the account currency (none: its positions are unpriced) and its
     // hedged-margin percentage; 1 and 200 until set.

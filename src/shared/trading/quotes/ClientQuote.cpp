@@ -58,6 +58,14 @@ PriceTick ClientQuote::TickFor(double bid, double ask, const SpreadRule& rule, b
     return {bid, ask, marketClosed, parts.Ask, tickAtMs, parts.Bid};
 }
 
+ClientQuote::Prices ClientQuote::CloseFor(double bid, double ask, const SpreadRule& rule) {
+    // TickFor's parts, then PriceTick::CloseBid and PriceTick::CloseAsk of them, with no tick in between.
+    Split parts;
+    if (ask > 0 && std::isfinite(ask))
+        parts = Parts(bid, ask, rule);
+    return {MarkedBid(bid, parts.Bid), ask > 0 && std::isfinite(parts.Ask) ? ask + parts.Ask : ask};
+}
+
 ClientQuote::Prices ClientQuote::Traded(double bid, double ask, double askMarkup, double bidMarkup) {
     return {MarkedBid(bid, bidMarkup), ask > 0 ? ask + (std::isfinite(askMarkup) ? askMarkup : 0) : ask};
 }

@@ -27,6 +27,8 @@ public:
     static double SellPrice(double bid, double ask, const SpreadRule& rule);
     static double ClosePrice(bool isBuy, double bid, double ask, const SpreadRule& rule);
     static PriceTick TickFor(double bid, double ask, const SpreadRule& rule, bool marketClosed, qint64 tickAtMs);
+    // The prices positions close at (TickFor's CloseBid and CloseAsk) in one call, without the tick.
+    static Prices CloseFor(double bid, double ask, const SpreadRule& rule);
     static Prices Traded(double bid, double ask, double askMarkup, double bidMarkup);
     static double EffectiveAskMarkup(double bid, double ask, const SpreadRule& rule);
     static double EffectiveBidMarkup(double bid, double ask, const SpreadRule& rule);

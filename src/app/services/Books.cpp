@@ -773,7 +773,10 @@ void Books::ValuePanelTicks(bool reindexed) {
         if (!q || q->Bid <= 0) {
             _valuation.ClearTick(i);
         } else {
-            const auto close = trading::ClientQuote::CloseFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)]);
+            // A markup rule's parts are the same for every quote: made once with the rules.
+            const std::optional<trading::ClientQuote::Split>& fixed = _valuedParts[static_cast<size_t>(i)];
+            const auto close = fixed ? trading::ClientQuote::CloseFor(q->Bid, q->Ask, *fixed)
+                                     : trading::ClientQuote::CloseFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)]);
             _valuation.SetClose(i, q->Bid > 0, close.Bid, close.Ask);
         }
     };
@@ -784,8 +787,10 @@ void Books::ValuePanelTicks(bool reindexed) {
     }
     if (all) {
         _valuedRules.resize(static_cast<size_t>(_valuedKeys.size()));
+        _valuedParts.resize(_valuedRules.size());
         for (int i = 0; i < _valuedKeys.size(); ++i) {
             _valuedRules[static_cast<size_t>(i)] = _s.SpreadRules.value(_valuedKeys[i]);
+            _valuedParts[static_cast<size_t>(i)] = trading::ClientQuote::FixedParts(_valuedRules[static_cast<size_t>(i)]);
             const auto q = _s.Quotes.constFind(_valuedKeys[i]);
             setTick(i, q == _s.Quotes.constEnd() ? nullptr : &*q);
         }

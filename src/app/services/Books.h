@@ -15,6 +15,7 @@
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/history/HistoryRows.h"
+#include "shared/trading/quotes/ClientQuote.h"
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/trading/statement/StatementExport.h"
 
@@ -180,6 +181,7 @@ private:
     QStringList _valuedKeys;                         // the valuation's symbols upper-cased, by index
     QHash<QString, QList<int>> _valuedIndexes;       // upper-cased symbol -> its valuation indexes
     std::vector<trading::SpreadRule> _valuedRules;   // by index, as the spread rules stood at _ticksRules
+    std::vector<std::optional<trading::ClientQuote::Split>> _valuedParts;  // by index: each rule's FixedParts
     quint64 _termsFx = 0;
     QString _termsCurrency;
     QHash<QString, api::SymbolInfo> _termsSymbols;

@@ -76,6 +76,11 @@ TEST(ClientQuote, ClosePricesWithoutATickAreTheTicks) {
             const ClientQuote::Prices close = ClientQuote::CloseFor(bid, ask, rule);
             EXPECT_TRUE(same(close.Bid, tick.CloseBid())) << close.Bid << " vs " << tick.CloseBid();
             EXPECT_TRUE(same(close.Ask, tick.CloseAsk())) << close.Ask << " vs " << tick.CloseAsk();
+            if (const auto fixed = ClientQuote::FixedParts(rule)) {
+                const ClientQuote::Prices kept = ClientQuote::CloseFor(bid, ask, *fixed);
+                EXPECT_TRUE(same(kept.Bid, tick.CloseBid())) << kept.Bid << " vs " << tick.CloseBid();
+                EXPECT_TRUE(same(kept.Ask, tick.CloseAsk())) << kept.Ask << " vs " << tick.CloseAsk();
+            }
         }
 }
 

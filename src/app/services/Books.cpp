@@ -783,19 +783,27 @@ void Books::ValuePanelTicks(bool reindexed) {
     if (_valuedRules.size() != static_cast<size_t>(_valuedKeys.size()))
         all = true;
     const auto setTick = [this](int i, const ServiceState::Quote* q) {
-        if (!q || q->Bid <= 0)
+        if (!q || q->Bid <= 0) {
             _valuation.ClearTick(i);
-        else
-            _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)], false, 0));
+        } else {
+            // A markup rule's parts are the same for every quote: made once with the rules.
+            const std::optional<trading::ClientQuote::Split>& fixed = _valuedParts[static_cast<size_t>(i)];
+            const auto close = fixed ? trading::ClientQuote::CloseFor(q->Bid, q->Ask, *fixed)
+                                     : trading::ClientQuote::CloseFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)]);
+            _valuation.SetClose(i, q->Bid > 0, close.Bid, close.Ask);
+        }
     };
     if (reindexed || _valuedNumbers != _s.Quotes.NumbersRound()) {
         _valuedByNumber.clear();
+        _valuedByNumberIndexes.clear();
         _valuedNumbers = _s.Quotes.NumbersRound();
     }
     if (all) {
         _valuedRules.resize(static_cast<size_t>(_valuedKeys.size()));
+        _valuedParts.resize(_valuedRules.size());
         for (int i = 0; i < _valuedKeys.size(); ++i) {
             _valuedRules[static_cast<size_t>(i)] = _s.SpreadRules.value(_valuedKeys[i]);
+            _valuedParts[static_cast<size_t>(i)] = trading::ClientQuote::FixedParts(_valuedRules[static_cast<size_t>(i)]);
             const auto q = _s.Quotes.constFind(_valuedKeys[i]);
             setTick(i, q == _s.Quotes.constEnd() ? nullptr : &*q);
         }
@@ -807,10 +815,14 @@ void Books::ValuePanelTicks(bool reindexed) {
             ValuedSymbol& valued = _valuedByNumber[static_cast<size_t>(moved.Number)];
             if (!valued.Known) {
                 valued.Known = true;
-                valued.Indexes = _valuedIndexes.value(moved.Key);
+                valued.First = static_cast<int>(_valuedByNumberIndexes.size());
+                const auto it = _valuedIndexes.constFind(_s.Quotes.KeyOf(moved.Number));
+                if (it != _valuedIndexes.constEnd())
+                    _valuedByNumberIndexes.insert(_valuedByNumberIndexes.end(), it->cbegin(), it->cend());
+                valued.Count = static_cast<int>(_valuedByNumberIndexes.size()) - valued.First;
             }
-            for (const int i : std::as_const(valued.Indexes))
-                setTick(i, moved.Now ? &*moved.Now : nullptr);
+            for (int k = valued.First; k < valued.First + valued.Count; ++k)
+                setTick(_valuedByNumberIndexes[static_cast<size_t>(k)], moved.Now ? &*moved.Now : nullptr);
         }
     }
     _movedQuotes.clear();

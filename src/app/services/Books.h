@@ -15,6 +15,7 @@
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/history/HistoryRows.h"
+#include "shared/trading/quotes/ClientQuote.h"
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/trading/statement/StatementExport.h"
 
@@ -180,6 +181,7 @@ private:
     QStringList _valuedKeys;                         // the valuation's symbols upper-cased, by index
     QHash<QString, QList<int>> _valuedIndexes;       // upper-cased symbol -> its valuation indexes
     std::vector<trading::SpreadRule> _valuedRules;   // by index, as the spread rules stood at _ticksRules
+    std::vector<std::optional<trading::ClientQuote::Split>> _valuedParts;  // by index: each rule's FixedParts
     quint64 _termsFx = 0;
     QString _termsCurrency;
     QHash<QString, api::SymbolInfo> _termsSymbols;
@@ -187,12 +189,15 @@ private:
     QHash<QString, trading::SpreadRule> _ticksRules;
     std::vector<ServiceState::QuoteMap::Moved> _movedQuotes;  // scratch of each recompute
     // The valuation indexes of each symbol by its number among the quotes, found once per symbol; good while the
-    // quotes' numbers hold (_valuedNumbers) and the positions are not indexed again.
+    // quotes' numbers hold (_valuedNumbers) and the positions are not indexed again. They lie side by side in one
+    // list, so that a step over many moved symbols reads them in a few cache lines.
     struct ValuedSymbol {
         bool Known = false;
-        QList<int> Indexes;
+        int First = 0;  // its indexes are _valuedByNumberIndexes[First, First + Count)
+        int Count = 0;
     };
     std::vector<ValuedSymbol> _valuedByNumber;
+    std::vector<int> _valuedByNumberIndexes;
     quint64 _valuedNumbers = 0;
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;

@@ -118,10 +118,10 @@ struct ServiceState {
     public:
         using Map = QHash<QString, Quote>;
         // A symbol written since the last look: a number of its own (the same for the symbol until the numbers
-        // start again, NumbersRound() changing) and its quote now, none once removed.
+        // start again, NumbersRound() changing; KeyOf gives its key) and its quote now, none once removed. No
+        // text in it: a flush of hundreds of ticks copies and frees none.
         struct Moved {
             int Number = 0;
-            QString Key;
             std::optional<Quote> Now;
         };
         QuoteMap() = default;
@@ -165,6 +165,8 @@ struct ServiceState {
         }
         // Changes whenever the symbols' numbers start again.
         quint64 NumbersRound() const { return _numbersRound; }
+        // The key of a number handed over in this round of numbers.
+        const QString& KeyOf(int number) const { return _keys[size_t(number)]; }
 
     private:
         struct Noted {
@@ -176,15 +178,17 @@ struct ServiceState {
             if (_allMoved)
                 return;
             auto it = _noted.find(key);
-            if (it == _noted.end())
-                it = _noted.insert(key, {int(_noted.size()), 0, 0});
+            if (it == _noted.end()) {
+                it = _noted.insert(key, {int(_keys.size()), 0, 0});
+                _keys.push_back(key);
+            }
             if (it->Round == _round) {
                 _moved[size_t(it->At)].Now = now;
                 return;
             }
             it->Round = _round;
             it->At = int(_moved.size());
-            _moved.push_back({it->Number, key, now});
+            _moved.push_back({it->Number, now});
             if (_moved.size() > 4096)
                 MovedAll();
         }
@@ -192,11 +196,13 @@ struct ServiceState {
             _allMoved = true;
             _moved.clear();
             _noted.clear();
+            _keys.clear();
             ++_numbersRound;
         }
         Map _map;
         std::vector<Moved> _moved;
         QHash<QString, Noted> _noted;
+        std::vector<QString> _keys;  // by number
         quint64 _round = 1;
         quint64 _numbersRound = 1;
         bool _allMoved = true;

@@ -125,10 +125,13 @@ inline void AccountValuation::MarkStale(int index) {
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
     if (index < 0 || index >= static_cast<int>(_states.size()))
         return;
+    SetClose(index, tick.Bid > 0, tick.CloseBid(), tick.CloseAsk());
+}
+
+void AccountValuation::SetClose(int index, bool ticked, double bid, double ask) {
+    if (index < 0 || index >= static_cast<int>(_states.size()))
+        return;
     SymbolState& s = _states[static_cast<size_t>(index)];
-    const bool ticked = tick.Bid > 0;
-    const double bid = tick.CloseBid();
-    const double ask = tick.CloseAsk();
     if (s.Ticked == ticked && s.CloseBid == bid && s.CloseAsk == ask)
         return;
     s.Ticked = ticked;
@@ -169,21 +172,6 @@ void AccountValuation::SetHedgedPct(int index, double pct) {
     MarkBookDirty(s.Book);
 }
 
-void AccountValuation::Resum(SymbolState& s, int lev) {
-    s.Stale = false;
-    s.Pnl = s.BuyVolume = s.BuyMargin = s.SellVolume = s.SellMargin = 0;
-    if (!s.Priced())
-        return;
-    const double rate = *s.Rate;
-    // FxMoney::Pnl and FxMoney::Margin summed over the side's positions: (bid - open) * size summed is
-    // bid * (size summed) - (open * size summed), the price times the side's sums.
-    s.Pnl = rate * ((s.CloseBid * s.BuySize - s.BuyCost) + (s.SellCost - s.CloseAsk * s.SellSize));
-    s.BuyVolume = s.BuyLots;
-    s.SellVolume = s.SellLots;
-    s.BuyMargin = rate * ((s.CloseBid * s.BuySize) / lev);
-    s.SellMargin = rate * ((s.CloseAsk * s.SellSize) / lev);
-}
-
 void AccountValuation::SumBook(int book) {
     // From zero and in symbol order, as a full pass adds a book's legs up.
     BookSums& b = _bookSums[static_cast<size_t>(book)];
@@ -207,22 +195,24 @@ void AccountValuation::SumBook(int book) {
     _margin.Set(book, b.Margin);
 }
 
-void AccountValuation::SumOwnBook(const SymbolState& s) {
+void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume,
+                                  double sellMargin) {
     // What SumBook makes of one symbol: its sums added to zero are the sums themselves.
-    BookSums& b = _bookSums[static_cast<size_t>(s.Book)];
-    b.Seen = s.Priced() && s.Count > 0;
-    if (b.Seen) {
-        b.Pct = s.Pct;
-        b.BuyVolume = s.BuyVolume;
-        b.BuyMargin = s.BuyMargin;
-        b.SellVolume = s.SellVolume;
-        b.SellMargin = s.SellMargin;
-        b.Margin = HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+    BookSums& b = _bookSums[static_cast<size_t>(book)];
+    b.Seen = seen;
+    double margin = 0;
+    if (seen) {
+        b.Pct = pct;
+        b.BuyVolume = buyVolume;
+        b.BuyMargin = buyMargin;
+        b.SellVolume = sellVolume;
+        b.SellMargin = sellMargin;
+        margin = HedgedMargin::BookMargin(buyVolume, buyMargin, sellVolume, sellMargin, pct);
     } else {
         b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
-        b.Margin = 0;
     }
-    _margin.Set(s.Book, b.Margin);
+    b.Margin = margin;
+    _margin.Set(book, margin);
 }
 
 AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
@@ -235,15 +225,34 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
     // Only what changed since the last call: its symbols' sums, their books and the blocks of sums they are in.
     for (const int i : _stale) {
         SymbolState& s = _states[static_cast<size_t>(i)];
-        Resum(s, lev);
+        s.Stale = false;
         const bool priced = s.Priced();
+        // The sums stay in registers on their way to the book: read back from the state just written, they
+        // would wait for those stores to land.
+        double pnl = 0, buyVolume = 0, buyMargin = 0, sellVolume = 0, sellMargin = 0;
+        if (priced) {
+            const double rate = *s.Rate;
+            // FxMoney::Pnl and FxMoney::Margin summed over the side's positions: (bid - open) * size summed is
+            // bid * (size summed) - (open * size summed), the price times the side's sums.
+            pnl = rate * ((s.CloseBid * s.BuySize - s.BuyCost) + (s.SellCost - s.CloseAsk * s.SellSize));
+            buyVolume = s.BuyLots;
+            sellVolume = s.SellLots;
+            buyMargin = rate * ((s.CloseBid * s.BuySize) / lev);
+            sellMargin = rate * ((s.CloseAsk * s.SellSize) / lev);
+        }
+        s.Pnl = pnl;
+        s.BuyVolume = buyVolume;
+        s.BuyMargin = buyMargin;
+        s.SellVolume = sellVolume;
+        s.SellMargin = sellMargin;
         if (priced != s.CountedPriced) {
             s.CountedPriced = priced;
             _unpriced += (priced ? -1 : 1) * s.Count;
         }
-        _pnl.Set(i, s.Pnl);
+        _pnl.Set(i, pnl);
+        // A book of its own is summed with its symbol.
         if (s.OwnBook)
-            SumOwnBook(s);
+            SumOwnBook(s.Book, priced && s.Count > 0, s.Pct, buyVolume, buyMargin, sellVolume, sellMargin);
     }
     _stale.clear();
     for (const int b : _dirtyBooks)

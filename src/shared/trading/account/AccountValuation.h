@@ -33,6 +33,8 @@ public:
     // The latest tick of a symbol; a symbol no position has is ignored.
     void SetTick(int index, const PriceTick& tick);
     void SetTick(const QString& symbol, const PriceTick& tick) { SetTick(IndexOf(symbol), tick); }
+    // As SetTick with a tick of those close prices, ticked when its raw bid is above 0.
+    void SetClose(int index, bool ticked, double closeBid, double closeAsk);
     void ClearTick(int index);
     // The symbol's conversion rate into the account currency (none: its positions are unpriced) and its
     // hedged-margin percentage; 1 and 200 until set.
@@ -120,10 +122,10 @@ private:
     };
     void MarkStale(int index);
     void MarkBookDirty(int book);
-    static void Resum(SymbolState& s, int lev);
     void SumBook(int book);
-    // SumBook of a book with one symbol, from that symbol's sums.
-    void SumOwnBook(const SymbolState& s);
+    // SumBook of a book with one symbol, from that symbol's sums just made (seen: the symbol is priced and has
+    // positions).
+    void SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume, double sellMargin);
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;

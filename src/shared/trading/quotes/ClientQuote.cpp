@@ -16,9 +16,27 @@ double PriceTick::CloseBid() const {
     return ClientQuote::MarkedBid(Bid, BidMarkup);
 }
 
+namespace {
+
+// A target spread widens the quote to it; any other rule adds its markups, whatever the quote.
+bool TargetApplies(const SpreadRule& rule) {
+    return rule.Kind == SpreadRuleKind::Target && std::isfinite(rule.TargetSpread) && rule.TargetSpread >= 0;
+}
+
+ClientQuote::Split MarkupParts(const SpreadRule& rule) {
+    return {std::isfinite(rule.AskMarkup) && rule.AskMarkup > 0 ? rule.AskMarkup : 0,
+            std::isfinite(rule.BidMarkup) && rule.BidMarkup > 0 ? rule.BidMarkup : 0};
+}
+
+// PriceTick::CloseBid and PriceTick::CloseAsk of a tick with these parts, TickFor's for a quote with an ask.
+ClientQuote::Prices CloseWith(double bid, double ask, const ClientQuote::Split& parts) {
+    return {ClientQuote::MarkedBid(bid, parts.Bid), ask > 0 && std::isfinite(parts.Ask) ? ask + parts.Ask : ask};
+}
+
+}  // namespace
+
 ClientQuote::Split ClientQuote::Parts(double bid, double ask, const SpreadRule& rule) {
-    if (rule.Kind == SpreadRuleKind::Target && std::isfinite(rule.TargetSpread) && rule.TargetSpread >= 0 && bid > 0
-        && ask > 0 && std::isfinite(ask)) {
+    if (TargetApplies(rule) && bid > 0 && ask > 0 && std::isfinite(ask)) {
         const double missing = std::max(rule.TargetSpread - (ask - bid), 0.0);
         if (rule.Digits < 0)
             return {missing, 0};
@@ -27,8 +45,7 @@ ClientQuote::Split ClientQuote::Parts(double bid, double ask, const SpreadRule& 
         const double askTicks = std::ceil(n * 0.5);
         return {askTicks * tick, tick * (n - askTicks)};
     }
-    return {std::isfinite(rule.AskMarkup) && rule.AskMarkup > 0 ? rule.AskMarkup : 0,
-            std::isfinite(rule.BidMarkup) && rule.BidMarkup > 0 ? rule.BidMarkup : 0};
+    return MarkupParts(rule);
 }
 
 double ClientQuote::MarkedBid(double bid, double bidMarkup) {
@@ -56,6 +73,20 @@ PriceTick ClientQuote::TickFor(double bid, double ask, const SpreadRule& rule, b
     if (ask > 0 && std::isfinite(ask))
         parts = Parts(bid, ask, rule);
     return {bid, ask, marketClosed, parts.Ask, tickAtMs, parts.Bid};
+}
+
+ClientQuote::Prices ClientQuote::CloseFor(double bid, double ask, const SpreadRule& rule) {
+    return CloseWith(bid, ask, ask > 0 && std::isfinite(ask) ? Parts(bid, ask, rule) : Split{});
+}
+
+std::optional<ClientQuote::Split> ClientQuote::FixedParts(const SpreadRule& rule) {
+    if (TargetApplies(rule))
+        return std::nullopt;
+    return MarkupParts(rule);
+}
+
+ClientQuote::Prices ClientQuote::CloseFor(double bid, double ask, const Split& fixedParts) {
+    return CloseWith(bid, ask, ask > 0 && std::isfinite(ask) ? fixedParts : Split{});
 }
 
 ClientQuote::Prices ClientQuote::Traded(double bid, double ask, double askMarkup, double bidMarkup) {

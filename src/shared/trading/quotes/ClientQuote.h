@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ondel::trading {
 
 // Client prices from raw bid and ask under the symbol's spread rule. Bid and ask are always raw.
@@ -27,6 +29,12 @@ public:
     static double SellPrice(double bid, double ask, const SpreadRule& rule);
     static double ClosePrice(bool isBuy, double bid, double ask, const SpreadRule& rule);
     static PriceTick TickFor(double bid, double ask, const SpreadRule& rule, bool marketClosed, qint64 tickAtMs);
+    // The prices positions close at (TickFor's CloseBid and CloseAsk) in one call, without the tick.
+    static Prices CloseFor(double bid, double ask, const SpreadRule& rule);
+    // A rule's parts when no quote changes them (fixed markups); none for a target spread.
+    static std::optional<Split> FixedParts(const SpreadRule& rule);
+    // CloseFor of a rule whose FixedParts are those given.
+    static Prices CloseFor(double bid, double ask, const Split& fixedParts);
     static Prices Traded(double bid, double ask, double askMarkup, double bidMarkup);
     static double EffectiveAskMarkup(double bid, double ask, const SpreadRule& rule);
     static double EffectiveBidMarkup(double bid, double ask, const SpreadRule& rule);

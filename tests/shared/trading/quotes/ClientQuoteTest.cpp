@@ -54,6 +54,36 @@ TEST(ClientQuote, NeverDrivesPricesToZeroOrUsesBrokenMarkups) {
     EXPECT_DOUBLE_EQ(traded.Bid, 1.0998);
 }
 
+// The account panel prices moved symbols with CloseFor: the same doubles as a tick's close prices, on every path.
+TEST(ClientQuote, ClosePricesWithoutATickAreTheTicks) {
+    const double inf = INFINITY;
+    const SpreadRule rules[] = {SpreadRule::Raw,
+                                SpreadRule::Markup(0.00003),
+                                SpreadRule{SpreadRuleKind::Markup, 0.00003, 0, 0.00002, 5},
+                                SpreadRule{SpreadRuleKind::Markup, NAN, 0, inf, 5},
+                                SpreadRule{SpreadRuleKind::Markup, -0.1, 0, 2.0, 5},
+                                TargetAt(0.0002, 5),
+                                SpreadRule::Target(0.0002),
+                                TargetAt(NAN, 5)};
+    const std::pair<double, double> quotes[] = {{1.1, 1.10005}, {1.1, 1.1025}, {0, 1.1}, {1.1, 0}, {1.1, inf}, {1.1, NAN},
+                                                {NAN, 1.1}, {0.00001, 0.00002}, {-1, 1.1}, {150.001, 150.002}};
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (const SpreadRule& rule : rules)
+        for (const auto& [bid, ask] : quotes) {
+            SCOPED_TRACE(testing::Message() << int(rule.Kind) << ' ' << rule.AskMarkup << ' ' << rule.BidMarkup << ' '
+                                            << rule.TargetSpread << " at " << bid << '/' << ask);
+            const PriceTick tick = ClientQuote::TickFor(bid, ask, rule, false, 0);
+            const ClientQuote::Prices close = ClientQuote::CloseFor(bid, ask, rule);
+            EXPECT_TRUE(same(close.Bid, tick.CloseBid())) << close.Bid << " vs " << tick.CloseBid();
+            EXPECT_TRUE(same(close.Ask, tick.CloseAsk())) << close.Ask << " vs " << tick.CloseAsk();
+            if (const auto fixed = ClientQuote::FixedParts(rule)) {
+                const ClientQuote::Prices kept = ClientQuote::CloseFor(bid, ask, *fixed);
+                EXPECT_TRUE(same(kept.Bid, tick.CloseBid())) << kept.Bid << " vs " << tick.CloseBid();
+                EXPECT_TRUE(same(kept.Ask, tick.CloseAsk())) << kept.Ask << " vs " << tick.CloseAsk();
+            }
+        }
+}
+
 TEST(SpreadRule, ReadsThePricesRow) {
     const auto target = SpreadRule::FromPriceRow(ParseJson(R"({"spreadRule":" TARGET ","targetSpread":"0.0002","digits":5})"));
     EXPECT_EQ(target, (SpreadRule{SpreadRuleKind::Target, 0, 0.0002, 0, 5}));

@@ -238,21 +238,17 @@ private:
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
                                 _mm_cmplt_epi8(_mm_xor_si128(v, flip), control));
         };
-        // A long text (a large member of an answer) goes 64 bytes to a test; the block with the stop in it is
-        // found again 16 bytes at a time below.
-        while (_end - _p >= 64) {
-            const __m128i any = _mm_or_si128(_mm_or_si128(hits(_p), hits(_p + 16)), _mm_or_si128(hits(_p + 32), hits(_p + 48)));
-            if (_mm_movemask_epi8(any))
-                break;
-            _p += 64;
-        }
         while (_end - _p >= 16) {
-            const __m128i hit = hits(_p);
-            if (const int mask = _mm_movemask_epi8(hit)) {
+            if (const int mask = _mm_movemask_epi8(hits(_p))) {
                 _p += __builtin_ctz(unsigned(mask));
                 return;
             }
             _p += 16;
+            // Most texts end in their first 16 bytes; one that did not is a long one (a large member of an answer)
+            // and goes on 64 bytes to a test, the block with its stop found again 16 bytes at a time.
+            while (_end - _p >= 64 &&
+                   !_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hits(_p), hits(_p + 16)), _mm_or_si128(hits(_p + 32), hits(_p + 48)))))
+                _p += 64;
         }
 #endif
         while (_p != _end) {

@@ -233,22 +233,15 @@ private:
         const __m128i slash = _mm_set1_epi8('\\');
         const __m128i flip = _mm_set1_epi8(char(0x80));
         const __m128i control = _mm_set1_epi8(char(0xA0));   // below 0x20, once the top bit is flipped
-        const auto hits = [&](const char* at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
-                                _mm_cmplt_epi8(_mm_xor_si128(v, flip), control));
-        };
         while (_end - _p >= 16) {
-            if (const int mask = _mm_movemask_epi8(hits(_p))) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                             _mm_cmplt_epi8(_mm_xor_si128(v, flip), control));
+            if (const int mask = _mm_movemask_epi8(hit)) {
                 _p += __builtin_ctz(unsigned(mask));
                 return;
             }
             _p += 16;
-            // Most texts end in their first 16 bytes; one that did not is a long one (a large member of an answer)
-            // and goes on 64 bytes to a test, the block with its stop found again 16 bytes at a time.
-            while (_end - _p >= 64 &&
-                   !_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hits(_p), hits(_p + 16)), _mm_or_si128(hits(_p + 32), hits(_p + 48)))))
-                _p += 64;
         }
 #endif
         while (_p != _end) {

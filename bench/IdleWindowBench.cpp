@@ -20,6 +20,7 @@
 // count instructions: under `valgrind --tool=callgrind` each measured run is dumped by its name (signed-in, inactive,
 // still, sign-in-card), with the frames it drew beside it in the counters.
 #include "app/app/PerfMonitor.h"
+#include "WindowBenchApp.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
@@ -87,31 +88,7 @@ namespace {
 constexpr int SettleMs = 4000;
 constexpr int MeasureMs = 6000;
 
-// The data folder and settings of this run only, so that a saved renderer setting of the machine's user counts not.
-QTemporaryDir& HomeDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QGuiApplication& IdleApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("XDG_DATA_HOME", HomeDir().filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", HomeDir().filePath("config").toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QGuiApplication(argc, argv);
-        // One benchmark's window closes before the next opens.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        app::PerfMonitor::ChooseRenderer();
-        ui::UiFonts::Register();
-        return made;
-    }();
-    return *app;
-}
+QGuiApplication& IdleApp() { return bench::WindowBenchApp(bench::BenchScreen::DisplayIfAny); }
 
 double CpuMs(clockid_t clock) {
     timespec t{};

@@ -11,6 +11,7 @@
 // that wait included, is reported beside it as ui_wall_*. For the slots whose flush applied ticks, the medians
 // of the flush, of the time from it until the frame synchronises (events, polish) and of the synchronisation
 // itself are reported apart (busy_*).
+#include "WindowBenchApp.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/SessionFlow.h"
@@ -190,14 +191,7 @@ void BM_LivePath500x20(benchmark::State& state) {
 
 enum PanelLayout { Single = 0, Correlated = 1, Grid = 2 };
 
-// Pumps events until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using ondel::bench::PumpUntil;
 
 void BM_LivePathPanel(benchmark::State& state) {
     App();

@@ -7,6 +7,7 @@
 // ONDEL_BENCH_ROUNDS sets the rounds (50). Runs offscreen without a display; pin it to two cores beside other work.
 #include "ProcessMemory.h"
 #include "app/app/PerfMonitor.h"
+#include "WindowBenchApp.h"
 #include "app/services/MarketDataService.h"
 #include "app/viewmodels/SignInViewModel.h"
 #include "app/window/MainWindow.h"
@@ -46,39 +47,11 @@ using namespace ondel;
 
 namespace {
 
-QTemporaryDir& HomeDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QGuiApplication& SignOutApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("XDG_DATA_HOME", HomeDir().filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", HomeDir().filePath("config").toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QGuiApplication(argc, argv);
-        // The signed-out window closes while the next one opens; the bench, not the last window, ends the run.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        app::PerfMonitor::ChooseRenderer();
-        ui::UiFonts::Register();
-        return made;
-    }();
-    return *app;
-}
+QGuiApplication& SignOutApp() { return bench::WindowBenchApp(bench::BenchScreen::Offscreen); }
 
 using ondel::bench::RssMb;
 
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using ondel::bench::PumpUntil;
 
 void Pump(int ms) { PumpUntil([] { return false; }, ms); }
 

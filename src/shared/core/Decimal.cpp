@@ -265,18 +265,44 @@ inline bool RoundedDirectly(double value, int decimals, quint64& units) {
     const double scaled = std::fabs(value) * kScales[decimals];
     if (!(scaled < 1e13))
         return false;
-    const double whole = std::floor(scaled);
-    const double part = scaled - whole;
+    // Below 1e13 the cut towards zero is the floor, and cheaper than one.
+    const auto whole = static_cast<quint64>(scaled);
+    const double part = scaled - static_cast<double>(whole);
     if (std::fabs(part - 0.5) <= scaled * 1e-14)
         return false;
-    units = static_cast<quint64>(whole) + (part > 0.5 ? 1 : 0);
+    units = whole + (part > 0.5 ? 1 : 0);
     return true;
 }
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// A fresh text of `size` units to fill in place, allocated as QString(size, Qt::Uninitialized) allocates it, but
+// without that call and without the detach check that data() makes on a text nobody else holds yet.
+inline QString SizedText(qsizetype size, char16_t*& at) {
+    if (size <= 0) {
+        at = nullptr;
+        return QString(size, Qt::Uninitialized);
+    }
+    const auto [header, data] = QTypedArrayData<char16_t>::allocate(size);
+    Q_CHECK_PTR(data);
+    data[size] = u'\0';
+    at = data;
+    return QString(QStringPrivate(header, data, size));
+}
+
+// Two digits as two UTF-16 units, stored as one 32-bit word.
+struct DigitPairs {
+    char16_t At[100][2] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            At[i][0] = static_cast<char16_t>(u'0' + i / 10);
+            At[i][1] = static_cast<char16_t>(u'0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kPairs;
+
+inline void PutPair(char16_t* at, unsigned pair) {
+    std::memcpy(at, kPairs.At[pair], sizeof kPairs.At[pair]);
+}
 
 // The text of a whole count of units of the last decimal place, written from the right straight into the sized
 // text: the common case of Render, with no digit string in between.
@@ -303,8 +329,8 @@ QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& sha
     const qsizetype body = shownInt + groups + (dec > 0 ? 1 + dec : 0);
     const qsizetype size = qsizetype(sign) + shape.Prefix.size() + body + shape.Suffix.size();
 
-    QString out(size, Qt::Uninitialized);
-    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = nullptr;
+    QString out = SizedText(size, w);
     if (sign)
         *w++ = minus == Decimal::Minus::True ? Decimal::TrueMinus : u'-';
     if (!shape.Prefix.isEmpty()) {
@@ -316,10 +342,9 @@ QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& sha
     char16_t* r = w + body;
     int left = dec;
     for (; left >= 2; left -= 2) {
-        const auto pair = static_cast<unsigned>(units % 100) * 2;
+        r -= 2;
+        PutPair(r, static_cast<unsigned>(units % 100));
         units /= 100;
-        *--r = static_cast<char16_t>(kPairs[pair + 1]);
-        *--r = static_cast<char16_t>(kPairs[pair]);
     }
     if (left > 0) {
         *--r = static_cast<char16_t>('0' + units % 10);
@@ -330,10 +355,9 @@ QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& sha
     if (!shape.Grouping) {
         int k = 0;
         for (; k + 2 <= shownInt; k += 2) {
-            const auto pair = static_cast<unsigned>(units % 100) * 2;
+            r -= 2;
+            PutPair(r, static_cast<unsigned>(units % 100));
             units /= 100;
-            *--r = static_cast<char16_t>(kPairs[pair + 1]);
-            *--r = static_cast<char16_t>(kPairs[pair]);
         }
         if (k < shownInt)
             *--r = static_cast<char16_t>('0' + units % 10);
@@ -344,9 +368,8 @@ QString RenderUnits(quint64 units, bool negative, int decimals, const Shape& sha
     for (; left > 3; left -= 3) {
         const auto group = static_cast<unsigned>(units % 1000);
         units /= 1000;
-        const unsigned pair = (group % 100) * 2;
-        *--r = static_cast<char16_t>(kPairs[pair + 1]);
-        *--r = static_cast<char16_t>(kPairs[pair]);
+        r -= 2;
+        PutPair(r, group % 100);
         *--r = static_cast<char16_t>('0' + group / 100);
         *--r = u',';
     }
@@ -383,8 +406,8 @@ QString Render(double value, const Shape& shape, Decimal::Minus minus) {
     const int shownDec = shape.HasDigits ? std::max(std::min(lastPlace, shape.MaxDec), shape.MinDec) : 0;
     const qsizetype size = qsizetype(sign) + shape.Prefix.size() + shownInt + groups + (shownDec > 0 ? 1 + shownDec : 0) + shape.Suffix.size();
 
-    QString out(size, Qt::Uninitialized);
-    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = nullptr;
+    QString out = SizedText(size, w);
     if (sign)
         *w++ = minus == Decimal::Minus::True ? Decimal::TrueMinus : u'-';
     if (!shape.Prefix.isEmpty()) {

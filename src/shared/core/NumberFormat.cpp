@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace ondel::core {
 
@@ -64,12 +65,16 @@ struct PatternPlan {
     int Digits = 2;
     QString ZeroText;
     Decimal::Shape Body;
+    // Values of a smaller size are written by Body in one rounding; the rest take the kind's own path.
+    double DirectBelow = 0;
 };
 
 PatternPlan PlanOf(const QString& pattern) {
     PatternPlan plan;
     if (pattern == QLatin1String("0.00") || pattern == NumberFormat::MoneyPattern) {
         plan.Grouping = pattern == NumberFormat::MoneyPattern;
+        plan.Body = plan.Grouping ? T().SepShape[2] : T().PlainShape[2];
+        plan.DirectBelow = std::numeric_limits<double>::infinity();  // as Unsigned: every finite value
         return plan;
     }
     const QString first = pattern.section(u';', 0, 0);
@@ -91,6 +96,7 @@ PatternPlan PlanOf(const QString& pattern) {
     if (digits >= 0 && digits <= MaxRoundDigits && plan.Body.MaxDec == digits) {
         plan.How = PatternPlan::Kind::OneRounding;
         plan.Body.ZeroText = plan.ZeroText;
+        plan.DirectBelow = OneRoundingLimit;
     } else {
         plan.How = PatternPlan::Kind::TwoRoundings;
     }
@@ -98,27 +104,42 @@ PatternPlan PlanOf(const QString& pattern) {
 }
 
 // Callers use a handful of patterns per thread: the last few plans are kept.
-const PatternPlan& CachedPlan(const QString& pattern) {
+struct PlanCache {
     struct Entry {
         QString Pattern;
         PatternPlan Plan;
         bool Used = false;
     };
-    thread_local std::array<Entry, 8> entries;
-    thread_local size_t next = 0;
+    std::array<Entry, 8> Entries;
+    size_t Next = 0;
+
     // A caller's pattern is mostly one shared string: its data is compared before its text.
-    for (const Entry& e : entries) {
-        if (e.Used && e.Pattern.constData() == pattern.constData() && e.Pattern.size() == pattern.size())
-            return e.Plan;
+    const PatternPlan* Seen(const QString& pattern) const {
+        for (const Entry& e : Entries) {
+            if (e.Used && e.Pattern.constData() == pattern.constData() && e.Pattern.size() == pattern.size())
+                return &e.Plan;
+        }
+        return nullptr;
     }
-    for (const Entry& e : entries) {
-        if (e.Used && e.Pattern == pattern)
-            return e.Plan;
+
+    // Out of line, so that a plan seen before costs no more than the look above.
+    [[gnu::noinline]] const PatternPlan& Find(const QString& pattern) {
+        for (const Entry& e : Entries) {
+            if (e.Used && e.Pattern == pattern)
+                return e.Plan;
+        }
+        Entry& e = Entries[Next];
+        Next = (Next + 1) % Entries.size();
+        e = {pattern, PlanOf(pattern), true};
+        return e.Plan;
     }
-    Entry& e = entries[next];
-    next = (next + 1) % entries.size();
-    e = {pattern, PlanOf(pattern), true};
-    return e.Plan;
+};
+
+const PatternPlan& CachedPlan(const QString& pattern) {
+    thread_local PlanCache cache;
+    if (const PatternPlan* seen = cache.Seen(pattern))
+        return *seen;
+    return cache.Find(pattern);
 }
 
 }  // namespace
@@ -214,16 +235,10 @@ std::pair<int, bool> NumberFormat::ParsePattern(const QString& pattern) {
 
 QString NumberFormat::Pattern(double value, const QString& pattern) {
     const PatternPlan& plan = CachedPlan(pattern);
-    switch (plan.How) {
-    case PatternPlan::Kind::TwoDecimals:
+    if (std::fabs(value) < plan.DirectBelow)
+        return Decimal::Format(value, plan.Body, Decimal::Minus::True);
+    if (plan.How == PatternPlan::Kind::TwoDecimals)
         return Unsigned(value, 2, plan.Grouping);
-    case PatternPlan::Kind::OneRounding:
-        if (std::fabs(value) < OneRoundingLimit)
-            return Decimal::Format(value, plan.Body, Decimal::Minus::True);
-        break;
-    case PatternPlan::Kind::TwoRoundings:
-        break;
-    }
     const double v = Shown(value, plan.Digits);
     if (v == 0)
         return plan.ZeroText;

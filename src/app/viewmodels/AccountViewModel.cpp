@@ -65,7 +65,7 @@ void AccountViewModel::Set(const Figures& f) {
         !AccountPanelText::SameWholePercent(shown->MarginLevel, f.MarginLevel)) {
         _levelPercent = f.HasMarginLevel ? AccountPanelText::LevelPercent(f.MarginLevel) : QString();
         _levelPercentFor = f.MarginLevel;
-        const auto [left, right] = AccountPanelText::GaugeWith(_levelPercent, f.MarginCallLevel);
+        const auto [left, right] = AccountPanelText::Gauge(_levelPercent, f.MarginCallLevel);
         Set(_gaugeLeft, left, &AccountViewModel::GaugeLeftChanged);
         Set(_gaugeRight, right, &AccountViewModel::GaugeRightChanged);
     }

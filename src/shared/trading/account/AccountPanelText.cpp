@@ -40,10 +40,6 @@ QString AccountPanelText::CreditNote(double credit) {
     return credit != 0 ? QStringLiteral("  (") + Money(credit) + QStringLiteral(" credit)") : QString();
 }
 
-std::pair<QString, QString> AccountPanelText::Gauge(double, bool hasLevel, double level, std::optional<double> marginCallLevel) {
-    return GaugeWith(hasLevel ? LevelPercent(level) : QString(), marginCallLevel);
-}
-
 QString AccountPanelText::LevelPercent(double level) {
     // The panel asks on every recompute: the pattern is read once.
     static const Decimal::Shape grouped = Decimal::ShapeOf(u"#,##0");
@@ -52,7 +48,7 @@ QString AccountPanelText::LevelPercent(double level) {
     return text;
 }
 
-std::pair<QString, QString> AccountPanelText::GaugeWith(const QString& levelPercent, std::optional<double> marginCallLevel) {
+std::pair<QString, QString> AccountPanelText::Gauge(const QString& levelPercent, std::optional<double> marginCallLevel) {
     static const Decimal::Shape whole = Decimal::ShapeOf(u"0");
     QString right;
     const bool hasLevel = !levelPercent.isNull();

@@ -26,10 +26,8 @@ public:
     static QString FooterPnlKey(bool stale, std::optional<bool> up);
     static QString CreditNote(double credit);
     static bool EquityUp(double equity, double balance, double credit) { return equity >= balance + credit; }
-    // (left, right) texts beside the margin-level gauge.
-    static std::pair<QString, QString> Gauge(double marginUsed, bool hasLevel, double level, std::optional<double> marginCallLevel);
-    // As Gauge, with the level's LevelPercent made already (null: no level).
-    static std::pair<QString, QString> GaugeWith(const QString& levelPercent, std::optional<double> marginCallLevel);
+    // (left, right) texts beside the margin-level gauge, from the level's LevelPercent (null: no level).
+    static std::pair<QString, QString> Gauge(const QString& levelPercent, std::optional<double> marginCallLevel);
     // The level as the gauge shows it: to the whole percent, grouped ("#,##0"), and a percent sign.
     static QString LevelPercent(double level);
     // Two margin levels that show as the same whole percent ("#,##0"): both above one half, below 1e9, and on the

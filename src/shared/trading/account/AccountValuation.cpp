@@ -164,8 +164,8 @@ void AccountValuation::SumBook(int book) {
     _margin.Set(book, b.Margin);
 }
 
-inline void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume,
-                                  double sellMargin) {
+inline void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin,
+                                         double sellVolume, double sellMargin) {
     // What SumBook makes of one symbol: its sums added to zero are the sums themselves.
     BookSums& b = _bookSums[static_cast<size_t>(book)];
     b.Seen = seen;

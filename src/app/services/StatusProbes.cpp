@@ -94,11 +94,11 @@ void StatusProbes::ClearPing() {
 // -- avatar --
 
 void StatusProbes::RequestAvatar() {
-    const QString account = _s.Account ? _s.Account->AccountNumber : QString();
-    if (account.isEmpty() || (_avatarAccount && *_avatarAccount == account))
+    // Asked on every panel step: the account's number is read in place, not copied.
+    if (!_s.Account || _s.Account->AccountNumber.isEmpty() || (_avatarAccount && *_avatarAccount == _s.Account->AccountNumber))
         return;
-    _avatarAccount = account;
-    RequestAvatarAsync(account);
+    _avatarAccount = _s.Account->AccountNumber;
+    RequestAvatarAsync(*_avatarAccount);
 }
 
 QCoro::Task<void> StatusProbes::RequestAvatarAsync(QString account) {

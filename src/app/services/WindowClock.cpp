@@ -152,6 +152,10 @@ void WindowClock::RefreshCommandBar() {
     const trading::AccountSummary& summary = *_s.LastSummary;
     if (!summary.HasMarginLevel) {
         _barLevelText.clear();
+    } else if (const QString panel = vm.AccountPanel()->LevelPercentText(summary.MarginLevel); !panel.isNull()) {
+        // The panel's gauge has just written it.
+        _barLevel = summary.MarginLevel;
+        _barLevelText = panel;
     } else if (_barLevelText.isEmpty() || !trading::AccountPanelText::SameWholePercent(_barLevel, summary.MarginLevel)) {
         _barLevel = summary.MarginLevel;
         _barLevelText = core::NumberFormat::Pattern(summary.MarginLevel, levelPattern) + QLatin1Char('%');

@@ -63,7 +63,9 @@ void AccountViewModel::Set(const Figures& f) {
     // The gauge's texts show the level to the whole percent: a level that shows alike keeps them.
     if (!shown || shown->HasMarginLevel != f.HasMarginLevel || shown->MarginCallLevel != f.MarginCallLevel || !f.HasMarginLevel ||
         !AccountPanelText::SameWholePercent(shown->MarginLevel, f.MarginLevel)) {
-        const auto [left, right] = AccountPanelText::Gauge(f.MarginUsed, f.HasMarginLevel, f.MarginLevel, f.MarginCallLevel);
+        _levelPercent = f.HasMarginLevel ? AccountPanelText::LevelPercent(f.MarginLevel) : QString();
+        _levelPercentFor = f.MarginLevel;
+        const auto [left, right] = AccountPanelText::Gauge(_levelPercent, f.MarginCallLevel);
         Set(_gaugeLeft, left, &AccountViewModel::GaugeLeftChanged);
         Set(_gaugeRight, right, &AccountViewModel::GaugeRightChanged);
     }
@@ -98,6 +100,15 @@ void AccountViewModel::Set(const Figures& f) {
 QString AccountViewModel::EquityText(double equity) const {
     // Equal doubles give equal texts: the bar need not format the same figure a second time.
     return _shown && _shown->Equity == equity ? _equityText : Money(equity);
+}
+
+QString AccountViewModel::LevelPercentText(double level) const {
+    // Above one half a level rounds to a whole of at least 1, where the bar's "#,##0" pattern and the gauge's
+    // shape write the same digits; the gauge's text, made for a level that shows as this one, is the bar's.
+    if (!_shown || !_shown->HasMarginLevel || _shown->MarginLevel != level || _levelPercent.isNull())
+        return QString();
+    const auto positive = [](double x) { return x > 0.5 && x < 1e300; };
+    return positive(level) && positive(_levelPercentFor) ? _levelPercent : QString();
 }
 
 void AccountViewModel::SetZone(int zone) {

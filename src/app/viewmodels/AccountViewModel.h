@@ -53,6 +53,9 @@ public:
     void Set(const Figures& f);
     // The equity as the panel shows it, for the command bar: the panel's own text when it shows this value.
     QString EquityText(double equity) const;
+    // The margin level as the command bar shows it ("#,##0" and '%') when the panel shows this level and its gauge
+    // holds that text; null otherwise.
+    QString LevelPercentText(double level) const;
     void SetStale(bool stale, const QString& notice);
     void StartConnecting();
 
@@ -94,6 +97,8 @@ private:
     // The figures the rows show, as the last Set wrote them: every tick sets them all again, and most stand.
     std::optional<Figures> _shown;
     QString _equityText;  // of _shown's equity
+    QString _levelPercent;  // the gauge's level text, made for _levelPercentFor, and kept while the level shows alike
+    double _levelPercentFor = 0;
     using Signal = void (AccountViewModel::*)();
     template <typename T>
     void Set(T& field, const T& value, Signal own) {

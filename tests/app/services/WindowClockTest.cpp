@@ -7,6 +7,7 @@
 #include "app/services/WindowClock.h"
 #include "app/viewmodels/AccountViewModel.h"
 #include "shared/core/DisplayTime.h"
+#include "shared/core/NumberFormat.h"
 #include "shared/io/Json.h"
 
 using ondel::app::WindowClock;
@@ -110,6 +111,33 @@ TEST_F(WindowClockTest, TheCommandBarFollowsTheAccountFigures) {
     State().LastSummary = later;
     Clock().RefreshCommandBar();
     EXPECT_TRUE(vm->EquityText().contains("20,001.75")) << vm->EquityText().toStdString();
+}
+
+// The bar takes the panel's level text when the panel shows that level: whatever the panel kept or made, the bar
+// reads as the level formatted on its own, a negative level's true minus and a level rounding to zero included.
+TEST_F(WindowClockTest, TheCommandBarsLevelReadsAsItsOwnFormatAfterThePanels) {
+    State().Account = ondel::api::AccountInfo::FromJson(
+        ondel::io::ParseJson(QByteArrayLiteral(R"({"accountNumber":"100200","balance":10000,"currency":"USD"})")));
+    // Levels in the order the steps meet them: some keep the panel's texts (same whole percent), some do not.
+    const double levels[] = {1234.4, 1234.3, 1234.6, 1235.2, 999.5, 0.7, 0.5, 0.3, -0.3, -50.4, -50.3, -50.6, 2.5e6, 1e12, 87.2};
+    for (const double level : levels) {
+        ondel::app::AccountViewModel::Figures f;
+        f.Balance = 10000;
+        f.Equity = 10000;
+        f.MarginUsed = 500;
+        f.HasMarginLevel = true;
+        f.MarginLevel = level;
+        f.Currency = "USD";
+        // As the books' panel step: the panel's figures, then the summary the bar reads.
+        vm->AccountPanel()->Set(f);
+        ondel::trading::AccountSummary summary;
+        summary.Equity = 10000;
+        summary.HasMarginLevel = true;
+        summary.MarginLevel = level;
+        State().LastSummary = summary;
+        Clock().RefreshCommandBar();
+        EXPECT_EQ(vm->MarginLevelText(), ondel::core::NumberFormat::Pattern(level, QStringLiteral("#,##0")) + u'%') << level;
+    }
 }
 
 }  // namespace

@@ -40,20 +40,25 @@ QString AccountPanelText::CreditNote(double credit) {
     return credit != 0 ? QStringLiteral("  (") + Money(credit) + QStringLiteral(" credit)") : QString();
 }
 
-std::pair<QString, QString> AccountPanelText::Gauge(double, bool hasLevel, double level, std::optional<double> marginCallLevel) {
-    // The panel asks on every recompute: the patterns are read once.
+QString AccountPanelText::LevelPercent(double level) {
+    // The panel asks on every recompute: the pattern is read once.
     static const Decimal::Shape grouped = Decimal::ShapeOf(u"#,##0");
+    QString text = Decimal::Format(level, grouped);
+    text += u'%';
+    return text;
+}
+
+std::pair<QString, QString> AccountPanelText::Gauge(const QString& levelPercent, std::optional<double> marginCallLevel) {
     static const Decimal::Shape whole = Decimal::ShapeOf(u"0");
     QString right;
+    const bool hasLevel = !levelPercent.isNull();
     const bool hasCall = marginCallLevel && *marginCallLevel > 0;
-    const QString levelText = hasLevel ? Decimal::Format(level, grouped) : QString();
     const QString callText = hasCall ? Decimal::Format(*marginCallLevel, whole) : QString();
     if (hasLevel || hasCall)
-        right.reserve(levelText.size() + callText.size() + 16);
+        right.reserve(levelPercent.size() + callText.size() + 16);
     if (hasLevel) {
         right += u"LEVEL ";
-        right += levelText;
-        right += u'%';
+        right += levelPercent;
     }
     if (hasCall) {
         if (hasLevel)

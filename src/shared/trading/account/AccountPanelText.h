@@ -26,8 +26,10 @@ public:
     static QString FooterPnlKey(bool stale, std::optional<bool> up);
     static QString CreditNote(double credit);
     static bool EquityUp(double equity, double balance, double credit) { return equity >= balance + credit; }
-    // (left, right) texts beside the margin-level gauge.
-    static std::pair<QString, QString> Gauge(double marginUsed, bool hasLevel, double level, std::optional<double> marginCallLevel);
+    // (left, right) texts beside the margin-level gauge, from the level's LevelPercent (null: no level).
+    static std::pair<QString, QString> Gauge(const QString& levelPercent, std::optional<double> marginCallLevel);
+    // The level as the gauge shows it: to the whole percent, grouped ("#,##0"), and a percent sign.
+    static QString LevelPercent(double level);
     // Two margin levels that show as the same whole percent ("#,##0"): both above one half, below 1e9, and on the
     // same side of every half, well clear of it, so that any rounding to the nearest whole gives both the same
     // text. A level that moved less than that keeps the texts made for the last one.

@@ -103,41 +103,10 @@ double AccountValuation::LeafSums::TotalWith(int leaf, double value) const {
     return total;
 }
 
-inline void AccountValuation::MarkBookDirty(int book) {
-    BookSums& b = _bookSums[static_cast<size_t>(book)];
-    if (!b.Dirty) {
-        b.Dirty = true;
-        _dirtyBooks.push_back(book);
-    }
-}
-
-inline void AccountValuation::MarkStale(int index) {
-    SymbolState& s = _states[static_cast<size_t>(index)];
-    if (!s.Stale) {
-        s.Stale = true;
-        _stale.push_back(index);
-    }
-    // A book of its own is summed with its symbol.
-    if (!s.OwnBook)
-        MarkBookDirty(s.Book);
-}
-
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
     if (index < 0 || index >= static_cast<int>(_states.size()))
         return;
     SetClose(index, tick.Bid > 0, tick.CloseBid(), tick.CloseAsk());
-}
-
-void AccountValuation::SetClose(int index, bool ticked, double bid, double ask) {
-    if (index < 0 || index >= static_cast<int>(_states.size()))
-        return;
-    SymbolState& s = _states[static_cast<size_t>(index)];
-    if (s.Ticked == ticked && s.CloseBid == bid && s.CloseAsk == ask)
-        return;
-    s.Ticked = ticked;
-    s.CloseBid = bid;
-    s.CloseAsk = ask;
-    MarkStale(index);
 }
 
 void AccountValuation::ClearTick(int index) {
@@ -195,8 +164,8 @@ void AccountValuation::SumBook(int book) {
     _margin.Set(book, b.Margin);
 }
 
-void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume,
-                                  double sellMargin) {
+inline void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin,
+                                         double sellVolume, double sellMargin) {
     // What SumBook makes of one symbol: its sums added to zero are the sums themselves.
     BookSums& b = _bookSums[static_cast<size_t>(book)];
     b.Seen = seen;
@@ -212,7 +181,6 @@ void AccountValuation::SumOwnBook(int book, bool seen, double pct, double buyVol
         b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
     }
     b.Margin = margin;
-    _margin.Set(book, margin);
 }
 
 AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
@@ -227,8 +195,6 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
         SymbolState& s = _states[static_cast<size_t>(i)];
         s.Stale = false;
         const bool priced = s.Priced();
-        // The sums stay in registers on their way to the book: read back from the state just written, they
-        // would wait for those stores to land.
         double pnl = 0, buyVolume = 0, buyMargin = 0, sellVolume = 0, sellMargin = 0;
         if (priced) {
             const double rate = *s.Rate;
@@ -250,9 +216,18 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
             _unpriced += (priced ? -1 : 1) * s.Count;
         }
         _pnl.Set(i, pnl);
-        // A book of its own is summed with its symbol.
+    }
+    // A book of its own is summed with its symbol, in loops of their own: a book's margin is a chain of
+    // divisions after its symbol's, and in one loop each symbol would wait for the last one's chain to end.
+    for (const int i : _stale) {
+        const SymbolState& s = _states[static_cast<size_t>(i)];
         if (s.OwnBook)
-            SumOwnBook(s.Book, priced && s.Count > 0, s.Pct, buyVolume, buyMargin, sellVolume, sellMargin);
+            SumOwnBook(s.Book, s.CountedPriced && s.Count > 0, s.Pct, s.BuyVolume, s.BuyMargin, s.SellVolume, s.SellMargin);
+    }
+    for (const int i : _stale) {
+        const SymbolState& s = _states[static_cast<size_t>(i)];
+        if (s.OwnBook)
+            _margin.Set(s.Book, _bookSums[static_cast<size_t>(s.Book)].Margin);
     }
     _stale.clear();
     for (const int b : _dirtyBooks)

@@ -33,8 +33,19 @@ public:
     // The latest tick of a symbol; a symbol no position has is ignored.
     void SetTick(int index, const PriceTick& tick);
     void SetTick(const QString& symbol, const PriceTick& tick) { SetTick(IndexOf(symbol), tick); }
-    // As SetTick with a tick of those close prices, ticked when its raw bid is above 0.
-    void SetClose(int index, bool ticked, double closeBid, double closeAsk);
+    // As SetTick with a tick of those close prices, ticked when its raw bid is above 0. Inline: the panel sets
+    // every moved symbol's.
+    void SetClose(int index, bool ticked, double closeBid, double closeAsk) {
+        if (index < 0 || index >= static_cast<int>(_states.size()))
+            return;
+        SymbolState& s = _states[static_cast<size_t>(index)];
+        if (s.Ticked == ticked && s.CloseBid == closeBid && s.CloseAsk == closeAsk)
+            return;
+        s.Ticked = ticked;
+        s.CloseBid = closeBid;
+        s.CloseAsk = closeAsk;
+        MarkStale(index);
+    }
     void ClearTick(int index);
     // The symbol's conversion rate into the account currency (none: its positions are unpriced) and its
     // hedged-margin percentage; 1 and 200 until set.
@@ -120,11 +131,26 @@ private:
         std::vector<size_t> _waitingList;
         double _total = 0;
     };
-    void MarkStale(int index);
-    void MarkBookDirty(int book);
+    void MarkStale(int index) {
+        SymbolState& s = _states[static_cast<size_t>(index)];
+        if (!s.Stale) {
+            s.Stale = true;
+            _stale.push_back(index);
+        }
+        // A book of its own is summed with its symbol.
+        if (!s.OwnBook)
+            MarkBookDirty(s.Book);
+    }
+    void MarkBookDirty(int book) {
+        BookSums& b = _bookSums[static_cast<size_t>(book)];
+        if (!b.Dirty) {
+            b.Dirty = true;
+            _dirtyBooks.push_back(book);
+        }
+    }
     void SumBook(int book);
     // SumBook of a book with one symbol, from that symbol's sums just made (seen: the symbol is priced and has
-    // positions).
+    // positions), but for the margin's leaf, which the caller sets.
     void SumOwnBook(int book, bool seen, double pct, double buyVolume, double buyMargin, double sellVolume, double sellMargin);
 
     QStringList _symbols;

@@ -72,16 +72,4 @@ double HedgedMargin::UsedMargin(const QList<Leg>& legs) {
     return total;
 }
 
-double HedgedMargin::BookMargin(double buyVolume, double buyMargin, double sellVolume, double sellMargin, double pct) {
-    const bool buyBig = buyVolume >= sellVolume;
-    const double bigVolume = buyBig ? buyVolume : sellVolume;
-    const double smallVolume = buyBig ? sellVolume : buyVolume;
-    const double bigMargin = buyBig ? buyMargin : sellMargin;
-    const double smallMargin = buyBig ? sellMargin : buyMargin;
-    if (smallVolume == 0)
-        return bigMargin + smallMargin;
-    const double matched = smallVolume * bigMargin / bigVolume;
-    return (matched + smallMargin) * pct / 200 + (bigMargin - matched);
-}
-
 }  // namespace ondel::trading

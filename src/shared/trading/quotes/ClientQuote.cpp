@@ -48,12 +48,6 @@ ClientQuote::Split ClientQuote::Parts(double bid, double ask, const SpreadRule& 
     return MarkupParts(rule);
 }
 
-double ClientQuote::MarkedBid(double bid, double bidMarkup) {
-    if (bid > 0 && std::isfinite(bid) && bidMarkup > 0 && std::isfinite(bidMarkup) && bid - bidMarkup > 0)
-        return bid - bidMarkup;
-    return bid;
-}
-
 double ClientQuote::BuyPrice(double bid, double ask, const SpreadRule& rule) {
     if (!(ask > 0) || !std::isfinite(ask))
         return ask;
@@ -83,10 +77,6 @@ std::optional<ClientQuote::Split> ClientQuote::FixedParts(const SpreadRule& rule
     if (TargetApplies(rule))
         return std::nullopt;
     return MarkupParts(rule);
-}
-
-ClientQuote::Prices ClientQuote::CloseFor(double bid, double ask, const Split& fixedParts) {
-    return CloseWith(bid, ask, ask > 0 && std::isfinite(ask) ? fixedParts : Split{});
 }
 
 ClientQuote::Prices ClientQuote::Traded(double bid, double ask, double askMarkup, double bidMarkup) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace ondel::trading {
@@ -24,7 +25,12 @@ public:
 
     static Split Parts(double bid, double ask, const SpreadRule& rule);
     // The bid less its markup, unless that would take it to zero or below.
-    static double MarkedBid(double bid, double bidMarkup);
+    // Inline with CloseFor below: the account panel prices every moved symbol through them.
+    static double MarkedBid(double bid, double bidMarkup) {
+        if (bid > 0 && std::isfinite(bid) && bidMarkup > 0 && std::isfinite(bidMarkup) && bid - bidMarkup > 0)
+            return bid - bidMarkup;
+        return bid;
+    }
     static double BuyPrice(double bid, double ask, const SpreadRule& rule);
     static double SellPrice(double bid, double ask, const SpreadRule& rule);
     static double ClosePrice(bool isBuy, double bid, double ask, const SpreadRule& rule);
@@ -34,7 +40,10 @@ public:
     // A rule's parts when no quote changes them (fixed markups); none for a target spread.
     static std::optional<Split> FixedParts(const SpreadRule& rule);
     // CloseFor of a rule whose FixedParts are those given.
-    static Prices CloseFor(double bid, double ask, const Split& fixedParts);
+    static Prices CloseFor(double bid, double ask, const Split& fixedParts) {
+        const bool marked = ask > 0 && std::isfinite(ask);
+        return {MarkedBid(bid, marked ? fixedParts.Bid : 0), marked && std::isfinite(fixedParts.Ask) ? ask + fixedParts.Ask : ask};
+    }
     static Prices Traded(double bid, double ask, double askMarkup, double bidMarkup);
     static double EffectiveAskMarkup(double bid, double ask, const SpreadRule& rule);
     static double EffectiveBidMarkup(double bid, double ask, const SpreadRule& rule);

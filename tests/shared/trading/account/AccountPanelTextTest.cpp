@@ -35,13 +35,14 @@ TEST(AccountPanelText, WordsValuesUnitsAndColours) {
 
 TEST(AccountPanelText, WordsTheMarginGauge) {
     using P = std::pair<QString, QString>;
-    EXPECT_EQ(AccountPanelText::Gauge(10, true, 1234.5, 50.0), (P{"", u"LEVEL 1,235% · CALL 50%"_qs}));
-    EXPECT_EQ(AccountPanelText::Gauge(10, false, 0, 50.0), (P{"", "CALL 50%"}));
-    EXPECT_EQ(AccountPanelText::Gauge(10, true, 250, 0.0), (P{"", "LEVEL 250%"}));
-    EXPECT_EQ(AccountPanelText::Gauge(10, false, 0, std::nullopt), (P{"", ""}));
+    EXPECT_EQ(AccountPanelText::Gauge(AccountPanelText::LevelPercent(1234.5), 50.0), (P{"", u"LEVEL 1,235% · CALL 50%"_qs}));
+    EXPECT_EQ(AccountPanelText::Gauge(QString(), 50.0), (P{"", "CALL 50%"}));
+    EXPECT_EQ(AccountPanelText::Gauge(AccountPanelText::LevelPercent(250), 0.0), (P{"", "LEVEL 250%"}));
+    EXPECT_EQ(AccountPanelText::Gauge(QString(), std::nullopt), (P{"", ""}));
 }
 
-// Levels said to show alike give the same whole-percent text, through the gauge's and the command bar's readers;
+// Levels said to show alike give the same whole-percent text, through the gauge's and the command bar's readers,
+// and the two readers write it alike;
 // levels near a half, at or below one half, or too large are never said to.
 TEST(AccountPanelText, LevelsThatShowAlikeHaveOneWholePercentText) {
     const struct { double a, b; bool alike; } cases[] = {
@@ -63,8 +64,10 @@ TEST(AccountPanelText, LevelsThatShowAlikeHaveOneWholePercentText) {
             continue;
         ++alike;
         SCOPED_TRACE(testing::Message() << std::setprecision(17) << a << " " << b);
-        ASSERT_EQ(AccountPanelText::Gauge(0, true, a, std::nullopt), AccountPanelText::Gauge(0, true, b, std::nullopt));
+        ASSERT_EQ(AccountPanelText::LevelPercent(a), AccountPanelText::LevelPercent(b));
         ASSERT_EQ(ondel::core::NumberFormat::Pattern(a, QStringLiteral("#,##0")), ondel::core::NumberFormat::Pattern(b, QStringLiteral("#,##0")));
+        // Above one half the gauge's text is the command bar's, which takes it from the panel.
+        ASSERT_EQ(AccountPanelText::LevelPercent(a), ondel::core::NumberFormat::Pattern(a, QStringLiteral("#,##0")) + u'%');
     }
     EXPECT_GT(alike, 5000);
 }

@@ -34,38 +34,39 @@ struct HistoryClose {
     static QList<HistoryClose> ListFromJson(const io::JsonElement& row);
 };
 
-// One trade of the history: closed, voided, or still open and partly closed.
+// One trade of the history: closed, voided, or still open and partly closed. The members that own memory come
+// first, side by side, so that releasing a long list reads the first lines of each row rather than all of them.
 struct HistoryRow {
     QString Id;
     QString Symbol;
-    bool IsBuy = false;
-    double Volume = 0;
-    double OpenPrice = 0;
-    std::optional<double> ClosePrice;
-    double Swap = 0;
-    double Commission = 0;
-    std::optional<double> RealizedPnl;
     QString ClosedAt;
-    int Digits = 5;
-    qint64 Ticket = 0;
-    bool ClosedByAdmin = false;
-    std::optional<double> ClosedVolume;
     QString OpenedAt;
+    QString Status;
+    QString LastCloseAt;
     QString Source;
-    std::optional<double> SlPrice;
-    std::optional<double> TpPrice;
+    QList<HistoryClose> Closes;
+    std::optional<ExecutionMap> CloseExecution;
+    std::optional<ExecutionMap> OpenExecution;
     std::optional<QString> SlAmount;
     std::optional<QString> TpAmount;
-    QList<HistoryClose> Closes;
-    QString Status;
-    std::optional<ExecutionMap> OpenExecution;
-    std::optional<ExecutionMap> CloseExecution;
+    QString EventReason;                 // set when the row comes from a trading event
+    std::optional<HistoryClose> Deal;    // set on the per-close copies the history views make
+    bool IsBuy = false;
+    bool ClosedByAdmin = false;
+    int Digits = 5;
+    double Volume = 0;
+    double OpenPrice = 0;
+    double Swap = 0;
+    double Commission = 0;
+    qint64 Ticket = 0;
+    std::optional<double> ClosePrice;
+    std::optional<double> RealizedPnl;
+    std::optional<double> ClosedVolume;
+    std::optional<double> SlPrice;
+    std::optional<double> TpPrice;
     std::optional<double> RemainingVolume;
     std::optional<double> ClosedPnl;
     std::optional<double> AvgClosePrice;
-    QString LastCloseAt;
-    std::optional<HistoryClose> Deal;    // set on the per-close copies the history views make
-    QString EventReason;                 // set when the row comes from a trading event
 
     QString SourceText() const;
     QString TicketLabel() const;

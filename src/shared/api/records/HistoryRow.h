@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -31,8 +32,11 @@ struct HistoryClose {
     bool operator==(const HistoryClose&) const = default;
 
     // The "closes" array of a history row; items that are not objects are skipped.
-    static QList<HistoryClose> ListFromJson(const io::JsonElement& row);
+    static QVarLengthArray<HistoryClose, 2> ListFromJson(const io::JsonElement& row);
 };
+
+// A row's closes: most rows have one or two, held in the row itself so that reading them allocates nothing.
+using HistoryCloses = QVarLengthArray<HistoryClose, 2>;
 
 // One trade of the history: closed, voided, or still open and partly closed. The members that own memory come
 // first, side by side, so that releasing a long list reads the first lines of each row rather than all of them.
@@ -44,7 +48,7 @@ struct HistoryRow {
     QString Status;
     QString LastCloseAt;
     QString Source;
-    QList<HistoryClose> Closes;
+    HistoryCloses Closes;
     std::optional<ExecutionMap> CloseExecution;
     std::optional<ExecutionMap> OpenExecution;
     std::optional<QString> SlAmount;

@@ -55,16 +55,17 @@ void HistoryCloseFrom(const io::JsonValue& item, HistoryClose& c) {
     });
 }
 
-QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
-    QList<HistoryClose> out;
+// Into the row's own list, which holds the first two closes without allocating.
+void HistoryClosesFrom(const io::JsonValue& closes, HistoryCloses& out) {
+    out.clear();
     if (!closes.IsArray())
-        return out;
-    out.reserve(closes.Size());
+        return;
+    if (closes.Size() > out.capacity())
+        out.reserve(closes.Size());
     closes.ForEachItem([&](const io::JsonValue& item) {
         if (item.IsObject())
-            HistoryCloseFrom(item, out.emplaceBack());
+            HistoryCloseFrom(item, out.emplace_back());
     });
-    return out;
 }
 
 // A status word compared without case, on the document's bytes when they are plain ASCII (looked at once for
@@ -96,9 +97,11 @@ private:
 
 }  // namespace
 
-QList<HistoryClose> HistoryClose::ListFromJson(const io::JsonElement& row) {
+HistoryCloses HistoryClose::ListFromJson(const io::JsonElement& row) {
     const io::JsonElement closes = row.Get(u"closes");
-    return HistoryClosesFrom(closes.View());
+    HistoryCloses out;
+    HistoryClosesFrom(closes.View(), out);
+    return out;
 }
 
 QString HistoryRow::SourceText() const { return PositionInfo::DescribeSource(Source); }
@@ -240,7 +243,7 @@ void ReadHistoryRowInto(const io::JsonElement& row, HistoryRow& h, HistoryRowKin
         case TpAmount: tpAmount = v; break;
         case Closes:
             kind.closes = v;
-            h.Closes = HistoryClosesFrom(v);
+            HistoryClosesFrom(v, h.Closes);
             break;
         case Status:
             kind.status = v;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -31,41 +32,45 @@ struct HistoryClose {
     bool operator==(const HistoryClose&) const = default;
 
     // The "closes" array of a history row; items that are not objects are skipped.
-    static QList<HistoryClose> ListFromJson(const io::JsonElement& row);
+    static QVarLengthArray<HistoryClose, 2> ListFromJson(const io::JsonElement& row);
 };
 
-// One trade of the history: closed, voided, or still open and partly closed.
+// A row's closes: most rows have one or two, held in the row itself so that reading them allocates nothing.
+using HistoryCloses = QVarLengthArray<HistoryClose, 2>;
+
+// One trade of the history: closed, voided, or still open and partly closed. The members that own memory come
+// first, side by side, so that releasing a long list reads the first lines of each row rather than all of them.
 struct HistoryRow {
     QString Id;
     QString Symbol;
-    bool IsBuy = false;
-    double Volume = 0;
-    double OpenPrice = 0;
-    std::optional<double> ClosePrice;
-    double Swap = 0;
-    double Commission = 0;
-    std::optional<double> RealizedPnl;
     QString ClosedAt;
-    int Digits = 5;
-    qint64 Ticket = 0;
-    bool ClosedByAdmin = false;
-    std::optional<double> ClosedVolume;
     QString OpenedAt;
+    QString Status;
+    QString LastCloseAt;
     QString Source;
-    std::optional<double> SlPrice;
-    std::optional<double> TpPrice;
+    HistoryCloses Closes;
+    std::optional<ExecutionMap> CloseExecution;
+    std::optional<ExecutionMap> OpenExecution;
     std::optional<QString> SlAmount;
     std::optional<QString> TpAmount;
-    QList<HistoryClose> Closes;
-    QString Status;
-    std::optional<ExecutionMap> OpenExecution;
-    std::optional<ExecutionMap> CloseExecution;
+    QString EventReason;                 // set when the row comes from a trading event
+    std::optional<HistoryClose> Deal;    // set on the per-close copies the history views make
+    bool IsBuy = false;
+    bool ClosedByAdmin = false;
+    int Digits = 5;
+    double Volume = 0;
+    double OpenPrice = 0;
+    double Swap = 0;
+    double Commission = 0;
+    qint64 Ticket = 0;
+    std::optional<double> ClosePrice;
+    std::optional<double> RealizedPnl;
+    std::optional<double> ClosedVolume;
+    std::optional<double> SlPrice;
+    std::optional<double> TpPrice;
     std::optional<double> RemainingVolume;
     std::optional<double> ClosedPnl;
     std::optional<double> AvgClosePrice;
-    QString LastCloseAt;
-    std::optional<HistoryClose> Deal;    // set on the per-close copies the history views make
-    QString EventReason;                 // set when the row comes from a trading event
 
     QString SourceText() const;
     QString TicketLabel() const;

@@ -10,7 +10,7 @@ namespace ondel::trading {
 // A history row with the closes shown under it in the grouped view.
 struct HistoryEntry {
     HistoryRows::Shared Held;
-    QList<api::HistoryClose> Children;
+    api::HistoryCloses Children;
 
     const api::HistoryRow& Row() const { return *Held; }
     bool IsGroup() const { return !Children.isEmpty(); }

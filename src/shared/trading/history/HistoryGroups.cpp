@@ -90,7 +90,7 @@ QList<HistoryEntry> HistoryGroups::Build(const HistoryRows& rows, bool flat) {
     QList<HistoryEntry> entries;
     entries.reserve(rows.size());
     for (const HistoryRows::Shared& row : rows.Shares())
-        entries.append(HistoryEntry{row, !flat && IsGroup(*row) ? row->Closes : QList<api::HistoryClose>()});
+        entries.append(HistoryEntry{row, !flat && IsGroup(*row) ? row->Closes : api::HistoryCloses()});
     return entries;
 }
 

@@ -1,4 +1,5 @@
 #include "shared/core/Decimal.h"
+#include "support/DecimalByHand.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -198,29 +199,12 @@ TEST(Decimal, FormatsFixedDecimalsAndTheTrueMinus) {
 // and over random values of every size.
 TEST(Decimal, FixedDecimalsRoundTheValuesOwnDecimalNearAndFarFromTies) {
     const auto byHand = [](double value, int decimals) {
-        QString text = Decimal::ToText(value);
-        const bool negative = text.startsWith(u'-');
-        if (negative)
-            text.remove(0, 1);
-        const qsizetype point = text.indexOf(u'.');
-        const QString whole = point < 0 ? text : text.left(point);
-        const QString fraction = (point < 0 ? QString() : text.mid(point + 1)).leftJustified(decimals + 1, u'0');
-        QString digits = whole + fraction.left(decimals);
-        if (fraction[decimals] >= u'5') {
-            qsizetype i = digits.size() - 1;
-            for (; i >= 0 && digits[i] == u'9'; --i)
-                digits[i] = u'0';
-            if (i >= 0)
-                digits[i] = QChar(digits[i].unicode() + 1);
-            else
-                digits.prepend(u'1');
-        }
+        const auto [negative, zero, digits] = ondel::testing::RoundedByHand(value, decimals);
         QString out = digits.left(digits.size() - decimals);
         while (out.size() > 1 && out.front() == u'0')
             out.remove(0, 1);
         if (decimals > 0)
             out += u'.' + digits.right(decimals);
-        const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
         return negative && !zero ? u'-' + out : out;
     };
     for (int k = 0; k <= 200'000; ++k) {

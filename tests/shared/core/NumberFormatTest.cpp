@@ -1,5 +1,6 @@
 #include "shared/core/Decimal.h"
 #include "shared/core/NumberFormat.h"
+#include "support/DecimalByHand.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,7 @@ TEST(NumberFormat, WritesACallersPatternAsTheValuesOwnDecimalLaidOutByHand) {
         {"#,##0.###", 0, 3, true}, {"+#,##0.##", 0, 2, true}, {"#,##0", 0, 0, true},
     };
     const auto byHand = [](double value, const Layout& l) {
-        QString text = Decimal::ToText(value);
-        const bool negative = text.startsWith(u'-');
-        if (negative)
-            text.remove(0, 1);
-        const qsizetype point = text.indexOf(u'.');
-        const QString whole = point < 0 ? text : text.left(point);
-        const QString fraction = (point < 0 ? QString() : text.mid(point + 1)).leftJustified(l.maxDec + 1, u'0');
-        QString digits = whole + fraction.left(l.maxDec);
-        if (fraction[l.maxDec] >= u'5') {
-            qsizetype i = digits.size() - 1;
-            for (; i >= 0 && digits[i] == u'9'; --i)
-                digits[i] = u'0';
-            if (i >= 0)
-                digits[i] = QChar(digits[i].unicode() + 1);
-            else
-                digits.prepend(u'1');
-        }
-        const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
+        const auto [negative, zero, digits] = ondel::testing::RoundedByHand(value, l.maxDec);
         QString integer = digits.left(digits.size() - l.maxDec);
         while (integer.size() > 1 && integer.front() == u'0')
             integer.remove(0, 1);

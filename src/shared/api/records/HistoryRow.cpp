@@ -80,14 +80,7 @@ public:
     bool Is(QLatin1StringView word) const {
         if (!_plain)
             return _status.String().compare(word, Qt::CaseInsensitive) == 0;
-        if (_plain->size() != size_t(word.size()))
-            return false;
-        for (size_t i = 0; i < _plain->size(); ++i) {
-            const char c = (*_plain)[i];
-            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[qsizetype(i)].toLatin1())
-                return false;
-        }
-        return true;
+        return fields::AsciiIsWithoutCase(*_plain, std::string_view(word.data(), size_t(word.size())));
     }
 
 private:

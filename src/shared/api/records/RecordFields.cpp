@@ -1,5 +1,7 @@
 #include "shared/api/records/RecordFields.h"
 
+#include "shared/api/records/TextWords.h"
+
 #include "shared/io/JsonWriter.h"
 
 #include <QRegularExpression>
@@ -26,25 +28,10 @@ public:
     QString Get(std::string_view bytes) {
         if (bytes.empty() || bytes.size() > kLongest)
             return io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        // Loads of fixed sizes only (a copy of a variable length is a call). Below eight bytes the word is the
-        // first and last four, or the first, middle and last byte: with the length, each spells one text.
-        const char* const p = bytes.data();
-        const size_t length = bytes.size();
-        if (length >= 8) {
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + length - 8, 8);
-        } else if (length >= 4) {
-            uint32_t first = 0;
-            uint32_t last = 0;
-            std::memcpy(&first, p, 4);
-            std::memcpy(&last, p + length - 4, 4);
-            head = first | (uint64_t(last) << 32);
-        } else {
-            head = uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[length / 2])) << 8) | (uint64_t(uint8_t(p[length - 1])) << 16);
-        }
-        const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ bytes.size()) * 0xFF51AFD7ED558CCDull;
+        const TextWords words = TextWords::Of(bytes);
+        const uint64_t head = words.head;
+        const uint64_t tail = words.tail;
+        const uint64_t mixed = words.Mixed();
         // An unused slot holds no bytes, so it never matches a text that has some. The two words hold the
         // whole of a text of up to 16 bytes, so only a longer one compares its middle.
         Slot& slot = _slots[mixed >> (64 - kSlotBits)];

@@ -59,6 +59,17 @@ QString SharedName(const io::JsonValue& member);
 bool TextIs(const io::JsonValue& value, std::string_view ascii);
 // A non-empty JSON string.
 bool HasText(const io::JsonValue& value);
+// ASCII bytes that read as the lower-case word without case.
+inline bool AsciiIsWithoutCase(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerWord[i])
+            return false;
+    }
+    return true;
+}
 inline double Number(const io::JsonValue& value, double fallback = 0) { return JsonExt::DoubleOr(value, fallback); }
 inline std::optional<double> OptionalNumber(const io::JsonValue& value) {
     if (value.IsUndefined() || value.IsNull())

@@ -1,6 +1,7 @@
 #include "shared/trading/quotes/SpreadRule.h"
 
 #include "shared/api/records/JsonExt.h"
+#include "shared/api/records/RecordFields.h"
 
 #include <cmath>
 #include <limits>
@@ -27,15 +28,7 @@ bool NamesTarget(const io::JsonValue& kind) {
                 text.remove_prefix(1);
             while (!text.empty() && blank(text.back()))
                 text.remove_suffix(1);
-            constexpr std::string_view word = "target";
-            if (text.size() != word.size())
-                return false;
-            for (size_t i = 0; i < word.size(); ++i) {
-                const char c = text[i];
-                if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[i])
-                    return false;
-            }
-            return true;
+            return api::fields::AsciiIsWithoutCase(text, "target");
         }
     }
     return kind.String().trimmed().compare(u"target", Qt::CaseInsensitive) == 0;

@@ -390,8 +390,9 @@ BENCHMARK(BM_RecomputeAccountPanelAfterTicks)->Arg(1)->Arg(50)->Unit(benchmark::
 // on by the 16 ms of the flush timer (TickPipeline::StartFlush) and the flush that applies them
 // (TickPipeline::FlushTicks: OnTick on the quotes, the ticket, each symbol's 20 rows and their group, then the dock
 // footer and account panel step, Books::RefreshDockFooter and Books::RecomputeAccountPanel, which the product runs
-// at most every TickPipeline::PanelMinGapMs: one flush in seven). Only the flush is timed; median, 99th percentile
-// and mean of every flush, and of the flushes with and without the panel step.
+// at most every TickPipeline::PanelMinGapMs: one flush in seven); the first 30 rows read their texts on each notify,
+// as the rows on screen do. Only the flush is timed; median, 99th percentile and mean of every flush, and of the
+// flushes with and without the panel step.
 // Beside it, in turns in the same loop, the machine's own tail: the hand-written pass over the same 1,000
 // positions, repeated to the panel flush's median as a warm-up of the same flushes measures it ("floor_*").
 // It allocates nothing and reads 33 KB, so what it shows above its median is the core's (interrupts, another
@@ -405,6 +406,15 @@ void BM_TickWithDockBound(benchmark::State& state) {
     auto& rows = w.vm.Dock()->Positions();
     if (rows.Count() != 1000)
         state.SkipWithError("the dock did not bind the positions");
+    // The rows on screen: a bound delegate reads both live texts again on their notify, as a view's bindings
+    // do; a full-height dock shows about 30 of the 1,000.
+    for (int i = 0; i < std::min(30, rows.Count()); ++i) {
+        const app::PositionRowViewModel* row = rows.Raw(i);
+        QObject::connect(row, &app::PositionRowViewModel::LiveTextsChanged, row, [row] {
+            benchmark::DoNotOptimize(row->Current());
+            benchmark::DoNotOptimize(row->PlUsd());
+        });
+    }
     constexpr qint64 FlushMs = 16;
     using Clock = std::chrono::steady_clock;
     std::vector<double> flushUs, panelUs, plainUs, floorUs;

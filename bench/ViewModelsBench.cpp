@@ -53,7 +53,7 @@ struct Desk {
         }
         for (int i = 0; i < dock.Positions().Count(); ++i) {
             PositionRowViewModel* r = dock.Positions().Raw(i);
-            for (auto sig : {&PositionRowViewModel::CurrentChanged, &PositionRowViewModel::PlUsdChanged, &PositionRowViewModel::PlUpChanged})
+            for (auto sig : {&PositionRowViewModel::LiveTextsChanged, &PositionRowViewModel::PlUpChanged})
                 QObject::connect(r, sig, [this] { ++counts.rowSignals; });
         }
         for (int i = 0; i < dock.Groups().Count(); ++i) {

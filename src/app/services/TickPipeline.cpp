@@ -156,8 +156,11 @@ void TickPipeline::IndexDockRows() {
     ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
     _dockRows.BySymbol.clear();
     for (int i = 0; i < rows.Count(); ++i)
-        if (PositionRowViewModel* row = rows.Raw(i))
-            _dockRows.BySymbol[row->Symbol().toUpper()].append(row);
+        if (PositionRowViewModel* row = rows.Raw(i)) {
+            DockRowIndex::SymbolRows& of = _dockRows.BySymbol[row->Symbol().toUpper()];
+            of.Rows.append(row);
+            of.Seen.append(row->Info().Symbol);
+        }
     _dockRows.List = &rows;
     _dockRows.Revision = rows.Revision();
     _dockRows.Made = true;
@@ -168,17 +171,23 @@ const QList<PositionRowViewModel*>& TickPipeline::DockRowsOf(const QString& key)
     const ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
     if (!_dockRows.Made || _dockRows.List != &rows || _dockRows.Revision != rows.Revision())
         IndexDockRows();
-    auto it = _dockRows.BySymbol.constFind(key);
-    if (it == _dockRows.BySymbol.cend())
+    const auto it = _dockRows.BySymbol.find(key);
+    if (it == _dockRows.BySymbol.end())
         return none;
     // A row keeps its symbol; one that took another (an update of the same position) has the index made again.
-    for (const PositionRowViewModel* row : *it)
-        if (const QString& symbol = row->Info().Symbol; symbol != key && symbol.compare(key, Qt::CaseInsensitive) != 0) {
+    DockRowIndex::SymbolRows& of = *it;
+    for (qsizetype i = 0; i < of.Rows.size(); ++i) {
+        const QString& symbol = of.Rows.at(i)->Info().Symbol;
+        if (symbol.constData() == of.Seen.at(i).constData())
+            continue;
+        if (symbol != key && symbol.compare(key, Qt::CaseInsensitive) != 0) {
             IndexDockRows();
-            it = _dockRows.BySymbol.constFind(key);
-            return it == _dockRows.BySymbol.cend() ? none : *it;
+            const auto again = _dockRows.BySymbol.constFind(key);
+            return again == _dockRows.BySymbol.cend() ? none : again->Rows;
         }
-    return *it;
+        of.Seen[i] = symbol;
+    }
+    return of.Rows;
 }
 
 void TickPipeline::RefreshTicket() {

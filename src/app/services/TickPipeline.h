@@ -124,7 +124,13 @@ private:
         const void* List = nullptr;
         quint64 Revision = 0;
         bool Made = false;
-        QHash<QString, QList<PositionRowViewModel*>> BySymbol;
+        struct SymbolRows {
+            QList<PositionRowViewModel*> Rows;
+            // Each row's symbol text as last found to be the key's: a row still holding that very text needs no
+            // compare (the index keeps a reference, so the text can neither change nor be reused).
+            QList<QString> Seen;
+        };
+        QHash<QString, SymbolRows> BySymbol;
     };
     DockRowIndex _dockRows;
 

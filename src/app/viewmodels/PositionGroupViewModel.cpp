@@ -58,13 +58,18 @@ void PositionGroupViewModel::CloseBatch() {
         if (!g)
             continue;
         g->_inDirty = false;
-        if (g->_needFull) {
-            g->_needFull = false;
+        const bool full = std::exchange(g->_needFull, false);
+        const bool live = std::exchange(g->_needLive, false);
+        const bool duration = std::exchange(g->_needDuration, false);
+        if (full) {
             g->Refresh();
-        } else {
-            g->RefreshLive();
-            g->RefreshDuration();
+            continue;
         }
+        // A price tick leaves the oldest row and its duration text as they were.
+        if (live)
+            g->RefreshLive();
+        if (duration)
+            g->RefreshDuration();
     }
 }
 
@@ -183,8 +188,11 @@ void PositionGroupViewModel::OnRowChanged(RowChange change) {
             Refresh();
         return;
     }
-    if (change == RowChange::Full)
-        _needFull = true;
+    switch (change) {
+    case RowChange::Full: _needFull = true; break;
+    case RowChange::Live: _needLive = true; break;
+    case RowChange::Duration: _needDuration = true; break;
+    }
     MarkDirty();
 }
 

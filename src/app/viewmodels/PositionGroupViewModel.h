@@ -201,7 +201,10 @@ private:
     bool _editNoteBad = false;
 
     bool _inDirty = false;
+    // What the batch's end refreshes: everything, or the live figures and the duration as they were marked.
     bool _needFull = false;
+    bool _needLive = false;
+    bool _needDuration = false;
     QList<trading::GroupLeg> _legsBuf;
 
     static int s_batch;

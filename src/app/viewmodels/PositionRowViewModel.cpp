@@ -82,8 +82,6 @@ void PositionRowViewModel::SetSl(const QString& value) { SetText(_sl, value, &Po
 void PositionRowViewModel::SetTp(const QString& value) { SetText(_tp, value, &PositionRowViewModel::TpChanged); }
 void PositionRowViewModel::SetSlPlain(const QString& value) { SetText(_slPlain, value, &PositionRowViewModel::SlPlainChanged); }
 void PositionRowViewModel::SetTpPlain(const QString& value) { SetText(_tpPlain, value, &PositionRowViewModel::TpPlainChanged); }
-void PositionRowViewModel::SetCurrent(const QString& value) { SetText(_current, value, &PositionRowViewModel::CurrentChanged); }
-void PositionRowViewModel::SetPlUsd(const QString& value) { SetText(_plUsd, value, &PositionRowViewModel::PlUsdChanged); }
 void PositionRowViewModel::SetBusy(bool value) { SetFlag(_busy, value, &PositionRowViewModel::BusyChanged); }
 
 void PositionRowViewModel::SetLocalOrigin(const QString& value) {
@@ -172,7 +170,7 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
     const double closing = _info.IsBuy ? bid : ask;
     if (!(closing > 0))
         return;
-    if (_tkValid && bid == _tkBid && ask == _tkAsk && rate == _tkRate)
+    if (_tkValid && bid == _bid && ask == _ask && rate == _tkRate)
         return;
     _currentPrice = closing;
     _bid = bid;
@@ -187,26 +185,22 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         emit CanBreakEvenChanged();
         emit BreakEvenTipChanged();
     }
-    const QChar* const shownCurrent = _current.constData();
-    const QChar* const shownPl = _plUsd.constData();
+    bool changed = false;
     if (!_tkHasCur || closing != _tkCur) {
-        SetCurrent(FormatShared(closing, _info.Digits));
         _tkCur = closing;
         _tkHasCur = true;
+        _currentDue = true;
+        changed = true;
     }
-    if (!pnl) {
-        SetPlUsd(trading::MoneyText::Signed(std::nullopt, MoneyPattern));
-        _tkHasPnl = false;
-    } else if (!_tkHasPnl || *pnl != _tkPnl) {
-        SetPlUsd(trading::MoneyText::Signed(*pnl, MoneyPattern));
-        _tkPnl = *pnl;
+    if (!_tkHasPnl || pnl != _tkPnl) {
+        _tkPnl = pnl;
         _tkHasPnl = true;
+        _plUsdDue = true;
+        changed = true;
     }
-    if (_current.constData() != shownCurrent || _plUsd.constData() != shownPl)
+    if (changed)
         emit LiveTextsChanged();
     SetPlUp(NumberFormat::Direction(_pnl, 2));
-    _tkBid = bid;
-    _tkAsk = ask;
     _tkRate = rate;
     _tkValid = true;
 }
@@ -214,6 +208,22 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
 void PositionRowViewModel::TickClock(const QDateTime& nowUtc) {
     const auto opened = OpenedUtc();
     SetDuration(opened ? FormatDuration(opened->msecsTo(nowUtc)) : QString());
+}
+
+QString PositionRowViewModel::Current() const {
+    if (_currentDue) {
+        _current = FormatShared(_tkCur, _info.Digits);
+        _currentDue = false;
+    }
+    return _current;
+}
+
+QString PositionRowViewModel::PlUsd() const {
+    if (_plUsdDue) {
+        _plUsd = trading::MoneyText::Signed(_tkPnl, MoneyPattern);
+        _plUsdDue = false;
+    }
+    return _plUsd;
 }
 
 std::optional<QDateTime> PositionRowViewModel::OpenedUtc() const {

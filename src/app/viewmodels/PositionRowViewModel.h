@@ -34,8 +34,9 @@ class PositionRowViewModel : public QObject {
     Q_PROPERTY(QString tpTip READ TpTip NOTIFY TpTipChanged FINAL)
     Q_PROPERTY(QString slPlain READ SlPlain WRITE SetSlPlain NOTIFY SlPlainChanged FINAL)
     Q_PROPERTY(QString tpPlain READ TpPlain WRITE SetTpPlain NOTIFY TpPlainChanged FINAL)
-    Q_PROPERTY(QString current READ Current NOTIFY CurrentChanged FINAL)
-    Q_PROPERTY(QString plUsd READ PlUsd NOTIFY PlUsdChanged FINAL)
+    // Both live texts change together on most ticks: one signal a tick for the pair.
+    Q_PROPERTY(QString current READ Current NOTIFY LiveTextsChanged FINAL)
+    Q_PROPERTY(QString plUsd READ PlUsd NOTIFY LiveTextsChanged FINAL)
     Q_PROPERTY(QVariant plUp READ PlUpValue NOTIFY PlUpChanged FINAL)
     Q_PROPERTY(bool isStale READ IsStale WRITE SetIsStale NOTIFY IsStaleChanged FINAL)
     Q_PROPERTY(QString comment READ Comment WRITE SetComment NOTIFY CommentChanged FINAL)
@@ -109,8 +110,9 @@ public:
     void SetSlPlain(const QString& value);
     QString TpPlain() const { return _tpPlain; }
     void SetTpPlain(const QString& value);
-    QString Current() const { return _current; }
-    QString PlUsd() const { return _plUsd; }
+    // Made when first read after the tick that moved them: of a thousand rows, the screen shows a few.
+    QString Current() const;
+    QString PlUsd() const;
     std::optional<bool> PlUp() const { return _plUp; }
     QVariant PlUpValue() const { return _plUp ? QVariant(*_plUp) : QVariant(); }
     bool IsStale() const { return _isStale; }
@@ -153,8 +155,6 @@ signals:
     void TpTipChanged();
     void SlPlainChanged();
     void TpPlainChanged();
-    void CurrentChanged();
-    void PlUsdChanged();
     void PlUpChanged();
     void IsStaleChanged();
     void CommentChanged();
@@ -175,27 +175,39 @@ signals:
     void BreakEvenTipChanged();
     void ClosePendingTextChanged();
     void ClosePendingShortChanged();
-    // Once per tick that changed the price or the P/L text, after both were set.
+    // Once per tick that moved the closing price or the P/L: the notify of both texts.
     void LiveTextsChanged();
 
 private:
-    void SetCurrent(const QString& value);
-    void SetPlUsd(const QString& value);
     void SetPlUp(std::optional<bool> value);
     void SetDuration(const QString& value);
     void SetText(QString& field, const QString& value, void (PositionRowViewModel::*signal)());
     void SetFlag(bool& field, bool value, void (PositionRowViewModel::*signal)());
     QString LevelText(bool isSl) const;
 
+    // What a tick reads and writes comes first, beside the object's header and the position's first fields:
+    // a flush walks twenty rows of a symbol that were last read fifty ticks ago.
+    double _bid = 0;
+    double _ask = 0;
+    std::optional<double> _tkRate;
+    double _currentPrice = 0;
+    double _tkCur = 0;
+    double _pnl = 0;
+    double _quotePnl = 0;
+    std::optional<double> _tkPnl;
+    mutable QString _current;
+    mutable QString _plUsd;
+    std::optional<bool> _plUp = true;
+    bool _tkValid = false;
+    bool _tkHasCur = false;
+    bool _tkHasPnl = false;
+    mutable bool _currentDue = false;
+    mutable bool _plUsdDue = false;
+    bool _priced = true;
+
     api::PositionInfo _info;
     std::shared_ptr<TableLayout> _layout;
     double _minLot = 0.01;
-    double _pnl = 0;
-    bool _priced = true;
-    double _quotePnl = 0;
-    double _currentPrice = 0;
-    double _bid = 0;
-    double _ask = 0;
     bool _compactTimes = false;
 
     bool _isSelected = false;
@@ -204,20 +216,10 @@ private:
     QString _sl, _tp;
     bool _slIsAmount = false, _tpIsAmount = false;
     QString _slAmt, _tpAmt, _slTip, _tpTip, _slPlain, _tpPlain;
-    QString _current;
-    QString _plUsd;
-    std::optional<bool> _plUp = true;
     bool _isStale = false;
     QString _comment;
     bool _busy = false;
 
-    double _tkBid = 0, _tkAsk = 0;
-    std::optional<double> _tkRate;
-    bool _tkValid = false;
-    double _tkCur = 0;
-    bool _tkHasCur = false;
-    double _tkPnl = 0;
-    bool _tkHasPnl = false;
     mutable std::optional<QDateTime> _openedUtc;
     mutable bool _openedUtcSet = false;
 };

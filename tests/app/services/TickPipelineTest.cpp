@@ -379,4 +379,14 @@ TEST_F(TickPanelTest, ATickReachesItsSymbolsDockRowsAndGroupAndFollowsTheDocksCh
     expectFooterOfRows("a row let go");
     tick(163.75);
     expectFooterOfRows("a tick after a row was let go");
+
+    // A part close reads the row's record anew in place: the ticks after it still reach the row.
+    const auto part = Drive(service->Closes().ClosePositionByIdAsync(kept->Id(), 0.05));
+    ASSERT_TRUE(part.second) << part.first.toStdString();
+    ASSERT_TRUE(UntilAdvancing([&] { return kept && kept->Lots() == u"0.05"; })) << (kept ? kept->Lots().toStdString() : "gone");
+    for (const double bid : {164.5, 165.25}) {
+        tick(bid);
+        EXPECT_EQ(kept->Current(), shown(kept)) << bid;
+        expectFooterOfRows("a tick after the row was read anew");
+    }
 }

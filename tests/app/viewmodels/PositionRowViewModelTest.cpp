@@ -58,15 +58,57 @@ TEST_F(PositionRow, PricesATickIntoTheCurrentPriceAndProfit) {
 TEST_F(PositionRow, TheSameTickTwiceChangesNothingUntilTheNextUpdate) {
     PositionRowViewModel row(Buy());
     row.Tick(1.1050, 1.1052, 1.0);
-    QSignalSpy current(&row, &PositionRowViewModel::CurrentChanged);
-    QSignalSpy pl(&row, &PositionRowViewModel::PlUsdChanged);
+    QSignalSpy live(&row, &PositionRowViewModel::LiveTextsChanged);
     QSignalSpy up(&row, &PositionRowViewModel::PlUpChanged);
     row.Tick(1.1050, 1.1052, 1.0);
-    EXPECT_EQ(current.size() + pl.size() + up.size(), 0);
+    EXPECT_EQ(live.size() + up.size(), 0);
     row.Update(Buy(0.20));
     row.Tick(1.1050, 1.1052, 1.0);
     EXPECT_EQ(row.PlUsd(), "100.00");
-    EXPECT_EQ(current.size(), 0);  // the same price text
+    EXPECT_EQ(live.size(), 1);
+    // A tick that moves the price and the P/L announces the pair once.
+    row.Tick(1.1060, 1.1062, 1.0);
+    EXPECT_EQ(row.Current(), "1.10600");
+    EXPECT_EQ(row.PlUsd(), "120.00");
+    EXPECT_EQ(live.size(), 2);
+}
+
+// The live texts are made when read: whenever they are read, and whatever came between, they are the newest
+// tick's, as a row ticked once at that price shows them.
+TEST_F(PositionRow, TheLiveTextsReadAtAnyTimeAreTheNewestTicks) {
+    struct Step { double bid; std::optional<double> rate; bool read; };
+    const QList<QList<Step>> runs = {
+        {{1.1050, 1.0, false}, {1.1060, 1.0, false}},
+        {{1.1050, 1.0, true}, {1.1060, 1.0, false}, {1.1050, 1.0, false}},
+        {{1.1050, std::nullopt, true}, {1.1050, 1.0, false}},
+        {{1.1050, 1.0, true}, {1.1050, std::nullopt, false}},
+        {{1.1050, 1.0, true}, {1.1050, 2.0, true}, {1.1040, 2.0, false}},
+        {{1.10501, 1.0, true}, {1.10504, 1.0, true}},  // the price text and the P/L text stay
+    };
+    for (const QList<Step>& run : runs) {
+        PositionRowViewModel row(Buy());
+        for (const Step& step : run) {
+            row.Tick(step.bid, step.bid + 0.0002, step.rate);
+            if (step.read) {
+                row.Current();
+                row.PlUsd();
+            }
+        }
+        PositionRowViewModel once(Buy());
+        once.Tick(run.last().bid, run.last().bid + 0.0002, run.last().rate);
+        SCOPED_TRACE(once.Current().toStdString() + " " + once.PlUsd().toStdString());
+        EXPECT_EQ(row.Current(), once.Current());
+        EXPECT_EQ(row.PlUsd(), once.PlUsd());
+    }
+    // An update that changes the digits reads the same price anew.
+    PositionRowViewModel row(Buy());
+    row.Tick(1.1050, 1.1052, 1.0);
+    EXPECT_EQ(row.Current(), "1.10500");
+    PositionInfo three = Buy();
+    three.Digits = 3;
+    row.Update(three);
+    row.Tick(1.1050, 1.1052, 1.0);
+    EXPECT_EQ(row.Current(), "1.105");
 }
 
 TEST_F(PositionRow, WithoutARateTheProfitIsBlankAndUncoloured) {

@@ -156,6 +156,25 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
         return false;
     }, 5000));
     EXPECT_EQ(Named(QStringLiteral("PositionRow_") + euro[0]), row) << "a tick refreshes the row, it does not rebuild it";
+    // Its cells on screen show both live texts of the tick, the price and the P/L.
+    const app::PositionRowViewModel* ticked = nullptr;
+    for (int i = 0; i < Dock().Positions().Count(); ++i)
+        if (Dock().Positions().Raw(i)->Id() == euro[0])
+            ticked = Dock().Positions().Raw(i);
+    ASSERT_TRUE(ticked);
+    const auto shows = [](QQuickItem* under, const QString& text) {
+        QList<QQuickItem*> items{under};
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeLast();
+            if (item->isVisible() && item->property("text").toString() == text)
+                return true;
+            items += item->childItems();
+        }
+        return false;
+    };
+    const QString pl = ticked->PlUsd();
+    EXPECT_FALSE(pl.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(row, QStringLiteral("1.10120")) && shows(row, pl); }, 3000)) << pl.toStdString();
     EXPECT_EQ(resets.size(), 0);
 
     // By symbol: the two euro trades sit under one header that opens and closes; the single pound trade shows its row.

@@ -33,7 +33,11 @@ ObjectListModel& NoRows() {
 PositionGroupViewModel::PositionGroupViewModel(const QString& symbol, QObject* parent)
     : QObject(parent), _symbol(symbol), _layout(TableLayout::Positions()) {}
 
-PositionGroupViewModel::~PositionGroupViewModel() = default;
+PositionGroupViewModel::~PositionGroupViewModel() {
+    // The rows are still held here (_rows goes after this body).
+    for (auto it = _listening.cbegin(); it != _listening.cend(); ++it)
+        it.key()->RemoveLiveListener(this);
+}
 
 void PositionGroupViewModel::BatchScope::Dispose() {
     if (!_open)
@@ -137,9 +141,8 @@ void PositionGroupViewModel::SetPencils(bool sl, bool tp) {
 void PositionGroupViewModel::Listen(PositionRowViewModel* row) {
     using R = PositionRowViewModel;
     auto& c = _listening[row];
-    const auto live = [this] { OnRowChanged(RowChange::Live); };
     const auto full = [this] { OnRowChanged(RowChange::Full); };
-    c.append(connect(row, &R::LiveTextsChanged, this, live));
+    row->AddLiveListener(this);
     c.append(connect(row, &R::CanBreakEvenChanged, this, full));
     c.append(connect(row, &R::LotsChanged, this, full));
     c.append(connect(row, &R::OpenChanged, this, full));
@@ -166,6 +169,8 @@ void PositionGroupViewModel::SetRows(const QList<Row>& rows) {
         }
         for (const auto& c : std::as_const(it.value()))
             disconnect(c);
+        // Still held by _rows until the sync below.
+        it.key()->RemoveLiveListener(this);
         it = _listening.erase(it);
     }
     for (const Row& r : rows)
@@ -213,13 +218,13 @@ trading::GroupSummary PositionGroupViewModel::Summarize() {
     return GroupedPositions::Summarize(_legsBuf);
 }
 
-void PositionGroupViewModel::ApplyLive(const trading::GroupSummary& summary, const QString& side) {
+void PositionGroupViewModel::ApplyLive(double pnl, const QString& side) {
     bool anyPriced = false;
     for (int i = 0; i < _rows.Count() && !anyPriced; ++i)
         anyPriced = _rows.Raw(i)->Priced();
-    SetText(_plUsd, anyPriced ? trading::MoneyText::Signed(summary.Pnl, QStringLiteral("0.00")) : QString(),
+    SetText(_plUsd, anyPriced ? trading::MoneyText::Signed(pnl, QStringLiteral("0.00")) : QString(),
             &PositionGroupViewModel::PlUsdChanged);
-    const std::optional<bool> up = NumberFormat::Direction(summary.Pnl, 2);
+    const std::optional<bool> up = NumberFormat::Direction(pnl, 2);
     if (_plUp != up) {
         _plUp = up;
         emit PlColorChanged();
@@ -249,7 +254,7 @@ void PositionGroupViewModel::Refresh() {
         emit NetUpChanged();
     }
     SetText(_avgEntry, Count() > 0 ? PriceRounding::Format(summary.AvgEntry, Digits()) : QString(), &PositionGroupViewModel::AvgEntryChanged);
-    ApplyLive(summary, side);
+    ApplyLive(summary.Pnl, side);
     const auto common = [this](bool sl) {
         if (Count() == 0)
             return QString();
@@ -275,8 +280,14 @@ void PositionGroupViewModel::Refresh() {
 }
 
 void PositionGroupViewModel::RefreshLive() {
-    const trading::GroupSummary summary = Summarize();
-    ApplyLive(summary, GroupedPositions::SideText(_legsBuf));
+    // A tick moves the P/L and the price only: the side and the lots stay as the last full refresh set them
+    // (a row's lots or side changing asks for one). The sum is Summarize's, in the same order.
+    double pnl = 0;
+    for (int i = 0; i < _rows.Count(); ++i) {
+        const PositionRowViewModel* r = _rows.Raw(i);
+        pnl += r->Priced() ? r->Pnl() : 0;
+    }
+    ApplyLive(pnl, _netSide);
 }
 
 void PositionGroupViewModel::RefreshDuration() {

@@ -84,6 +84,8 @@ public:
     static int BatchDepth() { return s_batch; }
 
     void SetRows(const QList<Row>& rows);
+    // One of the rows ticked and moved its live texts.
+    void OnRowLive() { OnRowChanged(RowChange::Live); }
     void SetPencils(bool sl, bool tp);
     void Refresh();
     void RefreshLive();
@@ -182,7 +184,7 @@ private:
     void MarkDirty();
     void Listen(PositionRowViewModel* row);
     trading::GroupSummary Summarize();
-    void ApplyLive(const trading::GroupSummary& summary, const QString& side);
+    void ApplyLive(double pnl, const QString& side);
     void SetText(QString& field, const QString& value, void (PositionGroupViewModel::*signal)());
 
     QString _symbol;

@@ -1,5 +1,7 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 
+#include "app/viewmodels/PositionGroupViewModel.h"
+
 #include "shared/api/records/Tickets.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/core/NumberFormat.h"
@@ -198,8 +200,11 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         _plUsdDue = true;
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        for (qsizetype i = 0; i < _liveListeners.size(); ++i)
+            _liveListeners[i]->OnRowLive();
         emit LiveTextsChanged();
+    }
     SetPlUp(NumberFormat::Direction(_pnl, 2));
     _tkRate = rate;
     _tkValid = true;

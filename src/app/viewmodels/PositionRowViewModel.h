@@ -5,12 +5,15 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
 
 namespace ondel::app {
+
+class PositionGroupViewModel;
 
 // One open position as a row of the positions table and as a member of its symbol group: live price
 // and P/L, duration, levels, the close waiting for the dealer, comment and origin.
@@ -63,6 +66,11 @@ public:
 
     void Update(const api::PositionInfo& position);
     void Tick(double bid, double ask, std::optional<double> rate);
+    // The groups told of each tick that moved the live texts, called directly: a flush ticks a symbol's twenty
+    // rows, and a connection's walk would read lines of its own for each. A group that holds the row adds
+    // itself and takes itself off before it lets the row go.
+    void AddLiveListener(PositionGroupViewModel* group) { _liveListeners.append(group); }
+    void RemoveLiveListener(PositionGroupViewModel* group) { _liveListeners.removeAll(group); }
     void TickClock(const QDateTime& nowUtc);
     void NotifyTimes() { emit OpenedChanged(); }
 
@@ -204,6 +212,7 @@ private:
     mutable bool _currentDue = false;
     mutable bool _plUsdDue = false;
     bool _priced = true;
+    QVarLengthArray<PositionGroupViewModel*, 1> _liveListeners;
 
     api::PositionInfo _info;
     std::shared_ptr<TableLayout> _layout;

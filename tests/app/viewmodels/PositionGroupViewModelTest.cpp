@@ -120,6 +120,53 @@ TEST(PositionGroup, ABatchRefreshesEachMarkedGroupOnceAtItsEnd) {
     EXPECT_EQ(full.size(), 1);
 }
 
+// After ticks in a batch a group shows the P/L, its colour and the price a full refresh of the same rows shows,
+// whichever side it nets to, with rows unpriced, and when a row changes its side in the same batch.
+TEST(PositionGroup, TicksInABatchLeaveTheLiveFiguresOfAFullRefresh) {
+    struct Case { const char* name; QList<std::pair<bool, double>> legs; int unpriced; int flips; };
+    const QList<Case> cases = {
+        {"buys", {{true, 0.3}, {true, 0.1}}, -1, -1},
+        {"sells", {{false, 0.3}, {true, 0.1}}, -1, -1},
+        {"hedged", {{true, 0.2}, {false, 0.2}}, -1, -1},
+        {"one unpriced", {{false, 0.3}, {true, 0.5}}, 0, -1},
+        {"a row turns the net side", {{true, 0.3}, {false, 0.2}}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Row> rows;
+        for (int i = 0; i < c.legs.size(); ++i)
+            rows.append(MakeRow(i + 1, c.legs[i].first, c.legs[i].second, 1.1000 + i * 0.0007));
+        PositionGroupViewModel g("EURUSD");
+        g.SetRows(rows);
+        // The first tick settles each row's side of break-even (a change there refreshes the group in full).
+        const auto tick = [&](int k) {
+            for (int i = 0; i < rows.size(); ++i)
+                rows[i]->Tick(1.1000 + k * 0.0013, 1.1003 + k * 0.0013, i == c.unpriced ? std::nullopt : std::optional(1.0));
+        };
+        tick(1);
+        QSignalSpy full(&g, &PositionGroupViewModel::SlTipChanged);
+        {
+            auto batch = PositionGroupViewModel::Batch();
+            tick(2);
+            tick(3);
+            if (c.flips >= 0) {
+                PositionInfo p = rows[c.flips]->Info();
+                p.Volume = 0.9;
+                rows[c.flips]->Update(p);
+                rows[c.flips]->Tick(1.1045, 1.1048, 1.0);
+            }
+        }
+        EXPECT_EQ(full.size(), c.flips >= 0 ? 1 : 0);
+        PositionGroupViewModel fresh("EURUSD");
+        fresh.SetRows(rows);
+        EXPECT_EQ(g.NetSide(), fresh.NetSide());
+        EXPECT_EQ(g.PlUsd(), fresh.PlUsd());
+        EXPECT_EQ(g.PlUp(), fresh.PlUp());
+        EXPECT_EQ(g.Current(), fresh.Current());
+        EXPECT_FALSE(g.Current().isEmpty());
+    }
+}
+
 TEST(PositionGroup, ALotsChangeInABatchFullyRefreshesOnlyItsGroup) {
     PositionGroupViewModel a("EURUSD"), b("GBPUSD");
     const Row ra = MakeRow(1, true, 0.1, 1.1), rb = MakeRow(2, true, 0.1, 1.1);

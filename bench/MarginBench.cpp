@@ -406,10 +406,11 @@ void BM_TickWithDockBound(benchmark::State& state) {
     auto& rows = w.vm.Dock()->Positions();
     if (rows.Count() != 1000)
         state.SkipWithError("the dock did not bind the positions");
-    // The rows on screen: a bound delegate reads both live texts again on their notify, as a view's bindings
-    // do; a full-height dock shows about 30 of the 1,000.
+    // The rows on screen: each is marked shown and its bound delegate reads both live texts again on their
+    // notify, as the dock's row does; a full-height dock shows about 30 of the 1,000.
     for (int i = 0; i < std::min(30, rows.Count()); ++i) {
-        const app::PositionRowViewModel* row = rows.Raw(i);
+        app::PositionRowViewModel* row = rows.Raw(i);
+        row->setShown(true);
         QObject::connect(row, &app::PositionRowViewModel::LiveTextsChanged, row, [row] {
             benchmark::DoNotOptimize(row->Current());
             benchmark::DoNotOptimize(row->PlUsd());

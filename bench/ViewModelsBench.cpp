@@ -53,6 +53,7 @@ struct Desk {
         }
         for (int i = 0; i < dock.Positions().Count(); ++i) {
             PositionRowViewModel* r = dock.Positions().Raw(i);
+            r->setShown(true);  // every row as if on screen: each notify is counted
             for (auto sig : {&PositionRowViewModel::LiveTextsChanged, &PositionRowViewModel::PlUpChanged})
                 QObject::connect(r, sig, [this] { ++counts.rowSignals; });
         }

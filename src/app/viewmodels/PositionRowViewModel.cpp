@@ -11,6 +11,7 @@
 #include "shared/trading/quotes/FxMoney.h"
 #include "shared/trading/ticket/AmountSlTp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -203,7 +204,8 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
     if (changed) {
         for (qsizetype i = 0; i < _liveListeners.size(); ++i)
             _liveListeners[i]->OnRowLive();
-        emit LiveTextsChanged();
+        if (_shownBy > 0)
+            emit LiveTextsChanged();
     }
     SetPlUp(NumberFormat::Direction(_pnl, 2));
     _tkRate = rate;
@@ -214,6 +216,8 @@ void PositionRowViewModel::TickClock(const QDateTime& nowUtc) {
     const auto opened = OpenedUtc();
     SetDuration(opened ? FormatDuration(opened->msecsTo(nowUtc)) : QString());
 }
+
+void PositionRowViewModel::setShown(bool shown) { _shownBy = std::max(0, _shownBy + (shown ? 1 : -1)); }
 
 QString PositionRowViewModel::Current() const {
     if (_currentDue) {

@@ -71,6 +71,10 @@ public:
     // itself and takes itself off before it lets the row go.
     void AddLiveListener(PositionGroupViewModel* group) { _liveListeners.append(group); }
     void RemoveLiveListener(PositionGroupViewModel* group) { _liveListeners.removeAll(group); }
+    // A view that shows the row says so while it does: only then does a tick notify the live texts (a view
+    // that starts showing it reads them then). Of a thousand rows, a screen shows a few dozen.
+    Q_INVOKABLE void setShown(bool shown);
+    bool Shown() const { return _shownBy > 0; }
     void TickClock(const QDateTime& nowUtc);
     void NotifyTimes() { emit OpenedChanged(); }
 
@@ -183,7 +187,7 @@ signals:
     void BreakEvenTipChanged();
     void ClosePendingTextChanged();
     void ClosePendingShortChanged();
-    // Once per tick that moved the closing price or the P/L: the notify of both texts.
+    // Once per tick that moved the closing price or the P/L while a view shows the row: the notify of both texts.
     void LiveTextsChanged();
 
 private:
@@ -213,6 +217,7 @@ private:
     mutable bool _plUsdDue = false;
     bool _priced = true;
     QVarLengthArray<PositionGroupViewModel*, 1> _liveListeners;
+    int _shownBy = 0;
 
     api::PositionInfo _info;
     std::shared_ptr<TableLayout> _layout;

@@ -12,6 +12,20 @@ Rectangle {
     readonly property bool tight: layout ? layout.tight : false
     function col(key: string): var { return row.layout ? row.layout.item(key) : null }
     objectName: "PositionRow_" + (item ? item.id : "")
+    // The row notifies its live texts only while a view shows it.
+    property var shownItem: null
+    function showItem(next: var) {
+        if (next === shownItem)
+            return
+        if (shownItem)
+            shownItem.setShown(false)
+        shownItem = next
+        if (next)
+            next.setShown(true)
+    }
+    onItemChanged: showItem(item)
+    Component.onCompleted: showItem(item)
+    Component.onDestruction: showItem(null)
     width: cells.implicitWidth
     height: 24
     color: item && item.isSelected ? Theme.ListBoxItemBackgroundSelected : "transparent"

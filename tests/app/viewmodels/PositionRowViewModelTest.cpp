@@ -57,6 +57,7 @@ TEST_F(PositionRow, PricesATickIntoTheCurrentPriceAndProfit) {
 
 TEST_F(PositionRow, TheSameTickTwiceChangesNothingUntilTheNextUpdate) {
     PositionRowViewModel row(Buy());
+    row.setShown(true);
     row.Tick(1.1050, 1.1052, 1.0);
     QSignalSpy live(&row, &PositionRowViewModel::LiveTextsChanged);
     QSignalSpy up(&row, &PositionRowViewModel::PlUpChanged);
@@ -71,6 +72,19 @@ TEST_F(PositionRow, TheSameTickTwiceChangesNothingUntilTheNextUpdate) {
     EXPECT_EQ(row.Current(), "1.10600");
     EXPECT_EQ(row.PlUsd(), "120.00");
     EXPECT_EQ(live.size(), 2);
+    // Only while a view shows the row: two views, then one, then none.
+    row.setShown(true);
+    row.setShown(false);
+    row.Tick(1.1070, 1.1072, 1.0);
+    EXPECT_EQ(live.size(), 3);
+    row.setShown(false);
+    row.Tick(1.1080, 1.1082, 1.0);
+    EXPECT_EQ(live.size(), 3);
+    EXPECT_EQ(row.Current(), "1.10800");
+    row.setShown(false);  // one too many changes nothing
+    row.setShown(true);
+    row.Tick(1.1090, 1.1092, 1.0);
+    EXPECT_EQ(live.size(), 4);
 }
 
 // The live texts are made when read: whenever they are read, and whatever came between, they are the newest

@@ -183,10 +183,27 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return (header = Named(QStringLiteral("GroupHeader"), Named(QStringLiteral("Group_EURUSD")))) != nullptr; }, 5000));
     EXPECT_TRUE(Named(QStringLiteral("PositionRow_") + gbp));
     const bool openAtFirst = Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr;
+    // A row counts as shown exactly while a row of the view stands for it: the flat view's rows are gone.
+    const auto rowOf = [&](const QString& id) -> const app::PositionRowViewModel* {
+        for (int i = 0; i < Dock().Positions().Count(); ++i)
+            if (Dock().Positions().Raw(i)->Id() == id)
+                return Dock().Positions().Raw(i);
+        return nullptr;
+    };
+    const auto shownAsOnScreen = [&] {
+        for (const QString& id : QStringList{euro[0], euro[1], gbp})
+            if (!rowOf(id) || rowOf(id)->Shown() != (Named(QStringLiteral("PositionRow_") + id) != nullptr))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownAsOnScreen, 3000));
+    EXPECT_TRUE(rowOf(gbp)->Shown());
     Click(header);
     EXPECT_TRUE(QTest::qWaitFor([&] { return (Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr) != openAtFirst; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(shownAsOnScreen, 3000));
     Click(header);
     EXPECT_TRUE(QTest::qWaitFor([&] { return (Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr) == openAtFirst; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(shownAsOnScreen, 3000));
 
     // Half of the 2-lot trade closes in two steps: the row keeps 1 lot.
     QString twoLots;

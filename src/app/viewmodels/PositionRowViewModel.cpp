@@ -204,7 +204,7 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
     if (changed) {
         for (qsizetype i = 0; i < _liveListeners.size(); ++i)
             _liveListeners[i]->OnRowLive();
-        if (_shownBy > 0)
+        if (Shown())
             emit LiveTextsChanged();
     }
     SetPlUp(NumberFormat::Direction(_pnl, 2));

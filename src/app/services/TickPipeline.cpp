@@ -156,38 +156,22 @@ void TickPipeline::IndexDockRows() {
     ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
     _dockRows.BySymbol.clear();
     for (int i = 0; i < rows.Count(); ++i)
-        if (PositionRowViewModel* row = rows.Raw(i)) {
-            DockRowIndex::SymbolRows& of = _dockRows.BySymbol[row->Symbol().toUpper()];
-            of.Rows.append(row);
-            of.Seen.append(row->Info().Symbol);
-        }
+        if (PositionRowViewModel* row = rows.Raw(i))
+            _dockRows.BySymbol[row->Symbol().toUpper()].append(row);
     _dockRows.List = &rows;
     _dockRows.Revision = rows.Revision();
+    _dockRows.SymbolMoves = PositionRowViewModel::SymbolMoves();
     _dockRows.Made = true;
 }
 
 const QList<PositionRowViewModel*>& TickPipeline::DockRowsOf(const QString& key) {
     static const QList<PositionRowViewModel*> none;
     const ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
-    if (!_dockRows.Made || _dockRows.List != &rows || _dockRows.Revision != rows.Revision())
+    if (!_dockRows.Made || _dockRows.List != &rows || _dockRows.Revision != rows.Revision() ||
+        _dockRows.SymbolMoves != PositionRowViewModel::SymbolMoves())
         IndexDockRows();
-    const auto it = _dockRows.BySymbol.find(key);
-    if (it == _dockRows.BySymbol.end())
-        return none;
-    // A row keeps its symbol; one that took another (an update of the same position) has the index made again.
-    DockRowIndex::SymbolRows& of = *it;
-    for (qsizetype i = 0; i < of.Rows.size(); ++i) {
-        const QString& symbol = of.Rows.at(i)->Info().Symbol;
-        if (symbol.constData() == of.Seen.at(i).constData())
-            continue;
-        if (symbol != key && symbol.compare(key, Qt::CaseInsensitive) != 0) {
-            IndexDockRows();
-            const auto again = _dockRows.BySymbol.constFind(key);
-            return again == _dockRows.BySymbol.cend() ? none : again->Rows;
-        }
-        of.Seen[i] = symbol;
-    }
-    return of.Rows;
+    const auto it = _dockRows.BySymbol.constFind(key);
+    return it == _dockRows.BySymbol.cend() ? none : *it;
 }
 
 void TickPipeline::RefreshTicket() {

@@ -118,19 +118,14 @@ private:
     const QList<PositionRowViewModel*>& DockRowsOf(const QString& key);
     void IndexDockRows();
 
-    // The dock's position rows by symbol, made again whenever the rows' list changed: a tick looks its rows up
-    // instead of comparing every row's symbol.
+    // The dock's position rows by symbol, made again whenever the rows' list changed or a row moved to another
+    // symbol: a tick looks its rows up instead of comparing every row's symbol.
     struct DockRowIndex {
         const void* List = nullptr;
         quint64 Revision = 0;
+        quint64 SymbolMoves = 0;
         bool Made = false;
-        struct SymbolRows {
-            QList<PositionRowViewModel*> Rows;
-            // Each row's symbol text as last found to be the key's: a row still holding that very text needs no
-            // compare (the index keeps a reference, so the text can neither change nor be reused).
-            QList<QString> Seen;
-        };
-        QHash<QString, SymbolRows> BySymbol;
+        QHash<QString, QList<PositionRowViewModel*>> BySymbol;
     };
     DockRowIndex _dockRows;
 

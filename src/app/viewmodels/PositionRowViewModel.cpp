@@ -129,9 +129,13 @@ QString PositionRowViewModel::LevelText(bool isSl) const {
     return level ? PriceRounding::Format(*level, _info.Digits) : QString();
 }
 
+quint64 PositionRowViewModel::s_symbolMoves = 0;
+
 void PositionRowViewModel::Update(const api::PositionInfo& position) {
     const bool wasPending = ClosePending();
     const QString oldPendingText = ClosePendingText();
+    if (_info.Symbol.compare(position.Symbol, Qt::CaseInsensitive) != 0)
+        ++s_symbolMoves;
     _info = position;
     _openedUtcSet = false;
     _tkValid = false;

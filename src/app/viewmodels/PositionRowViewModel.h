@@ -65,6 +65,9 @@ public:
     explicit PositionRowViewModel(const api::PositionInfo& position, QObject* parent = nullptr);
 
     void Update(const api::PositionInfo& position);
+    // How many times, in this process, an update moved a row to another symbol: an index of rows by symbol is
+    // made again when this has moved since it was made.
+    static quint64 SymbolMoves() { return s_symbolMoves; }
     void Tick(double bid, double ask, std::optional<double> rate);
     // The groups told of each tick that moved the live texts, called directly: a flush ticks a symbol's twenty
     // rows, and a connection's walk would read lines of its own for each. A group that holds the row adds
@@ -234,6 +237,7 @@ private:
     QString _comment;
     bool _busy = false;
 
+    static quint64 s_symbolMoves;
     mutable std::optional<QDateTime> _openedUtc;
     mutable bool _openedUtcSet = false;
 };

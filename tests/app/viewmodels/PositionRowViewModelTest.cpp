@@ -125,6 +125,23 @@ TEST_F(PositionRow, TheLiveTextsReadAtAnyTimeAreTheNewestTicks) {
     EXPECT_EQ(row.Current(), "1.105");
 }
 
+// An update that moves a row to another symbol is counted (a dock's index by symbol is made again); one that
+// keeps the symbol, in any case, is not.
+TEST_F(PositionRow, AnUpdateToAnotherSymbolIsCounted) {
+    PositionRowViewModel row(Buy());
+    const quint64 before = PositionRowViewModel::SymbolMoves();
+    PositionInfo p = Buy(0.30);
+    row.Update(p);
+    p.Symbol = "eurusd";
+    row.Update(p);
+    EXPECT_EQ(PositionRowViewModel::SymbolMoves(), before);
+    p.Symbol = "GBPUSD";
+    row.Update(p);
+    EXPECT_EQ(PositionRowViewModel::SymbolMoves(), before + 1);
+    PositionRowViewModel fresh(p);
+    EXPECT_EQ(PositionRowViewModel::SymbolMoves(), before + 1);
+}
+
 TEST_F(PositionRow, WithoutARateTheProfitIsBlankAndUncoloured) {
     PositionRowViewModel row(Buy());
     row.Tick(1.1050, 1.1052, std::nullopt);

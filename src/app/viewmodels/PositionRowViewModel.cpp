@@ -139,8 +139,6 @@ void PositionRowViewModel::Update(const api::PositionInfo& position) {
     _info = position;
     _openedUtcSet = false;
     _tkValid = false;
-    _tkHasPnl = false;
-    _tkHasCur = false;
     if (wasPending != ClosePending() || oldPendingText != ClosePendingText()) {
         emit ClosePendingChanged();
         emit ClosePendingTextChanged();
@@ -179,6 +177,9 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         return;
     if (_tkValid && bid == _bid && ask == _ask && rate == _tkRate)
         return;
+    // The texts shown are those of the price and the P/L the last tick set, unless an update asked for new ones.
+    const bool priceMoved = !_tkValid || closing != _currentPrice;
+    const std::optional<double> shownPnl = _priced ? std::optional<double>(_pnl) : std::nullopt;
     _currentPrice = closing;
     _bid = bid;
     _ask = ask;
@@ -192,20 +193,10 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         emit CanBreakEvenChanged();
         emit BreakEvenTipChanged();
     }
-    bool changed = false;
-    if (!_tkHasCur || closing != _tkCur) {
-        _tkCur = closing;
-        _tkHasCur = true;
-        _currentDue = true;
-        changed = true;
-    }
-    if (!_tkHasPnl || pnl != _tkPnl) {
-        _tkPnl = pnl;
-        _tkHasPnl = true;
-        _plUsdDue = true;
-        changed = true;
-    }
-    if (changed) {
+    const bool pnlMoved = !_tkValid || pnl != shownPnl;
+    _currentDue = _currentDue || priceMoved;
+    _plUsdDue = _plUsdDue || pnlMoved;
+    if (priceMoved || pnlMoved) {
         for (qsizetype i = 0; i < _liveListeners.size(); ++i)
             _liveListeners[i]->OnRowLive();
         if (Shown())
@@ -225,7 +216,7 @@ void PositionRowViewModel::setShown(bool shown) { _shownBy = std::max(0, _shownB
 
 QString PositionRowViewModel::Current() const {
     if (_currentDue) {
-        _current = FormatShared(_tkCur, _info.Digits);
+        _current = FormatShared(_currentPrice, _info.Digits);
         _currentDue = false;
     }
     return _current;
@@ -233,7 +224,7 @@ QString PositionRowViewModel::Current() const {
 
 QString PositionRowViewModel::PlUsd() const {
     if (_plUsdDue) {
-        _plUsd = trading::MoneyText::Signed(_tkPnl, MoneyPattern);
+        _plUsd = trading::MoneyText::Signed(_priced ? std::optional<double>(_pnl) : std::nullopt, MoneyPattern);
         _plUsdDue = false;
     }
     return _plUsd;

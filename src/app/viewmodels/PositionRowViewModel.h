@@ -206,16 +206,12 @@ private:
     double _ask = 0;
     std::optional<double> _tkRate;
     double _currentPrice = 0;
-    double _tkCur = 0;
     double _pnl = 0;
     double _quotePnl = 0;
-    std::optional<double> _tkPnl;
     mutable QString _current;
     mutable QString _plUsd;
     std::optional<bool> _plUp = true;
-    bool _tkValid = false;
-    bool _tkHasCur = false;
-    bool _tkHasPnl = false;
+    bool _tkValid = false;  // a tick set the figures and the texts follow them (an update makes them anew)
     mutable bool _currentDue = false;
     mutable bool _plUsdDue = false;
     bool _priced = true;

@@ -77,7 +77,8 @@ void WindowClock::TickClockCore() {
     PatchSessionRows(now);
 }
 
-// Rows are patched in place, so that an unchanged row causes no view update.
+// Rows are patched in place: an unchanged row causes no view update, and a changed one keeps its item, so that it is
+// drawn in the clock's own frame rather than laid out again in a frame after it.
 void WindowClock::PatchSessionRows(const QDateTime& nowUtc) {
     ValueList<KeyRow>& rows = _s.Vm->SessionRows();
     const QList<KeyRow> fresh = MainViewModel::SessionRowsAt(nowUtc);
@@ -89,8 +90,7 @@ void WindowClock::PatchSessionRows(const QDateTime& nowUtc) {
         const KeyRow& shown = rows.At(i);
         if (shown.Label == fresh[i].Label && shown.Value == fresh[i].Value)
             continue;
-        rows.RemoveAt(i);
-        rows.Insert(i, fresh[i]);
+        rows.Replace(i, fresh[i]);
     }
     while (rows.Count() > fresh.size())
         rows.RemoveAt(rows.Count() - 1);

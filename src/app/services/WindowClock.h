@@ -27,10 +27,11 @@ public:
     static QString SessionsHeaderText(const QDateTime& nowUtc);
     void SaveSettings();
     void ApplySoundVolume();
+    // The ticket panel's session rows as they stand at nowUtc (part of each tick).
+    void PatchSessionRows(const QDateTime& nowUtc);
 
 private:
     void TickClockCore();
-    void PatchSessionRows(const QDateTime& nowUtc);
 
     // The bar's texts of the account itself, made again only when the account record or the signed-in number
     // changes: the panel refreshes the bar on every recompute.

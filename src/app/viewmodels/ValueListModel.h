@@ -11,7 +11,7 @@
 namespace ondel::app {
 
 // A list of value records for QML (each item read through the role "item"), changed only by single
-// inserts and removals, never reset.
+// inserts, removals and replacements, never reset.
 class ValueListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +54,14 @@ public:
         emit CountChanged();
     }
     void Append(const T& item) { Insert(Count(), item); }
+    // The row's view keeps its item and shows the new record: nothing is made again or laid out anew.
+    void Replace(int index, const T& item) {
+        if (index < 0 || index >= Count())
+            return;
+        _items[index] = item;
+        const QModelIndex at = this->index(index);
+        emit dataChanged(at, at, {ItemRole});
+    }
     void RemoveAt(int index) {
         if (index < 0 || index >= Count())
             return;

@@ -66,16 +66,31 @@ TEST_F(WindowClockTest, AnotherDisplayZoneRedrawsTheTimesAtOnce) {
 TEST_F(WindowClockTest, SessionRowsArePatchedNotRebuilt) {
     Clock().TickClock();
     ASSERT_EQ(vm->SessionRows().Count(), 4);
-    int inserted = 0;
-    QObject::connect(vm->SessionRowsModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    int madeOrTaken = 0;
+    QList<int> changed;
+    QObject::connect(vm->SessionRowsModel(), &QAbstractItemModel::rowsInserted, [&] { ++madeOrTaken; });
+    QObject::connect(vm->SessionRowsModel(), &QAbstractItemModel::rowsRemoved, [&] { ++madeOrTaken; });
+    QObject::connect(vm->SessionRowsModel(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             changed << row;
+                     });
     Clock().TickClock();
-    EXPECT_EQ(inserted, 0);
-    // Two hours later some sessions opened or closed: only those rows change.
+    EXPECT_TRUE(changed.isEmpty());
+    // Two hours later some sessions opened or closed: only those rows change, each in its place.
+    const QList<ondel::app::KeyRow> before = vm->SessionRows().Items();
     ui.Advance(2 * 3600 * 1000);
     Clock().TickClock();
-    EXPECT_GT(inserted, 0);
-    EXPECT_LT(inserted, 4);
-    EXPECT_EQ(vm->SessionRows().Items(), ondel::app::MainViewModel::SessionRowsAt(ui.UtcNow()));
+    const QList<ondel::app::KeyRow> after = ondel::app::MainViewModel::SessionRowsAt(ui.UtcNow());
+    QList<int> differ;
+    for (int i = 0; i < after.size(); ++i)
+        if (!(after[i] == before[i]))
+            differ << i;
+    ASSERT_FALSE(differ.isEmpty());
+    EXPECT_LT(differ.size(), 4);
+    EXPECT_EQ(changed, differ);
+    EXPECT_EQ(madeOrTaken, 0);
+    EXPECT_EQ(vm->SessionRows().Items(), after);
 }
 
 TEST_F(WindowClockTest, TheCommandBarFollowsTheAccountFigures) {

@@ -167,6 +167,9 @@ TEST_F(TerminalEndToEnd, TheSignInCardLeftAloneDrawsOnlyItsCaretsFrames) {
         caret = w->Window()->activeFocusItem()->findChild<QQuickItem*>(QStringLiteral("Caret"));
         return caret != nullptr;
     }, 2000));
+    // The panels build behind the card after its first frame, in slices with frames between: on a slow or busy
+    // machine that runs on past the card's focus. Left alone means once they are there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->PanelsReady(); }, 20000));
     QTest::qWait(1200);
     QSignalSpy frames(w->Window(), &QQuickWindow::frameSwapped);
     QSignalSpy turns(caret, &QQuickItem::visibleChanged);

@@ -11,6 +11,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/WindowClock.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -174,6 +175,42 @@ TEST_F(TicketsInWindow, TheDockedTicketSizesRiskOnTheAccountsBalanceAndLeverage)
     // 0.20 lots of 100,000 EUR at 1.10000 on 1:100.
     EXPECT_TRUE(Shown(QStringLiteral("MarginValue"), panel).contains(QStringLiteral("220.00")))
         << Shown(QStringLiteral("MarginValue"), panel).toStdString();
+}
+
+// A session that opens or closes changes its row where it stands: the row's item stays and shows the new texts, and
+// no row moves, so the change is drawn in the clock's own frame with nothing laid out again after it.
+TEST_F(TicketsInWindow, ASessionThatOpensOrClosesChangesItsRowWhereItStands) {
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QList<QQuickItem*> rows;
+    FindAllIn(panel, QStringLiteral("SessionRow"), rows);
+    ASSERT_EQ(rows.size(), 4);
+    QList<qreal> tops;
+    for (QQuickItem* row : rows)
+        tops << row->y();
+    // The first hour on at which some session reads otherwise than now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime later;
+    for (int hours = 1; hours <= 24 && !later.isValid(); ++hours)
+        if (app::MainViewModel::SessionRowsAt(now.addSecs(hours * 3600)) != window->Vm().SessionRows().Items())
+            later = now.addSecs(hours * 3600);
+    ASSERT_TRUE(later.isValid());
+
+    window->Market().Clock().PatchSessionRows(later);
+    const QList<app::KeyRow> fresh = app::MainViewModel::SessionRowsAt(later);
+    QList<QQuickItem*> after;
+    FindAllIn(panel, QStringLiteral("SessionRow"), after);
+    ASSERT_EQ(after, rows) << "each row keeps its item";
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList texts;
+        for (QQuickItem* child : rows[i]->childItems())
+            if (child->inherits("QQuickText"))
+                texts << child->property("text").toString();
+        EXPECT_EQ(texts, (QStringList{fresh[i].Label, fresh[i].Value}));
+        EXPECT_EQ(rows[i]->y(), tops[i]);
+    }
 }
 
 TEST_F(TicketsInWindow, TheNewOrderCardIsBoundLikeTheDockedTicketAndFollowsASymbolPick) {

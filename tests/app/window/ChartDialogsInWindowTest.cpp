@@ -399,14 +399,23 @@ TEST_F(ChartDialogsInWindowTest, OneEscapeClosesThePaletteWhileAnOrderLineIsSele
     const int digits = window->Market().Charts().ChartDigits();
     trading::PreparedOrder order;
     order.Symbol = window->Market().Charts().ChartSymbol();
-    order.Side = QStringLiteral("BUY");
+    // The market walks and may stand anywhere on the chart: the limit goes on the side with more of the chart,
+    // halfway into it, so that it is a valid limit and well clear of the price's own line.
+    const double plot = ChartItem()->height() - 40;
+    const double high = Chart().PriceAtY(plot * 0.15);
+    const double low = Chart().PriceAtY(plot * 0.85);
+    const double ask = window->Market().Ticks().BuyPriceFor(order.Symbol);
+    const double bid = window->Market().Ticks().SellPriceFor(order.Symbol);
+    const bool below = bid - low >= high - ask;
+    order.Side = below ? QStringLiteral("BUY") : QStringLiteral("SELL");
     order.Type = QStringLiteral("LIMIT");
     order.Volume = 0.01;
     order.Digits = digits;
-    order.Price = core::PriceRounding::RoundToTick(Chart().PriceAtY((ChartItem()->height() - 40) * 0.8), digits);
-    order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+    order.Price = core::PriceRounding::RoundToTick(below ? (low + bid) / 2 : (high + ask) / 2, digits);
+    order.Reference = below ? ask : bid;
     const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
-    ASSERT_TRUE(sent.second) << sent.first.toStdString();
+    ASSERT_TRUE(sent.second) << sent.first.toStdString() << ": " << order.Side.toStdString() << " limit at " << order.Price
+                             << ", bid " << bid << ", ask " << ask;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().PendingOrders().isEmpty(); }, 5000));
     ASSERT_TRUE(NextFrame());
     const QPoint onOrder = ChartItem()->mapToScene(QPointF(ChartItem()->width() * 0.2, Chart().YForPrice(order.Price))).toPoint();

@@ -290,8 +290,11 @@ TEST_F(TerminalEndToEnd, TheLaunchCardsFirstFrameStartsNoStreamAndAsksForTheServ
     TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
     Click(w, Find(w, QStringLiteral("SignInButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000)) << card->Vm()->Error().toStdString();
-    EXPECT_EQ(ThreadsNamed("price-stream"), prices + 1);
-    EXPECT_EQ(ThreadsNamed("trading-stream"), trading + 1);
+    // The sign-in goes on after the window is live and starts the streams on its way; a thread takes its name once
+    // it runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return ThreadsNamed("price-stream") == prices + 1 && ThreadsNamed("trading-stream") == trading + 1;
+    }, 5000)) << ThreadsNamed("price-stream") - prices << " price, " << ThreadsNamed("trading-stream") - trading << " trading";
 }
 
 // The window's own close button answers its first click from the moment it is on screen, while the panels under
